@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -57,10 +58,14 @@ BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float s
 
 // Inputs quieter than the threshold (zeros and subnormals included) become a
 // tiny positive noise value, so the envelope and the filter states are driven
-// by at least ~1e-13 and never decay into subnormal numbers.
+// by at least ~1e-13 and never decay into subnormal numbers. A NaN or an
+// infinity is no signal either and is replaced the same way, so it cannot
+// reach the state.
 inline double guardQuiet(double x, std::uint32_t noiseState)
 {
-    return std::fabs(x) < kQuietThreshold ? static_cast<double>(noiseState) * kNoiseScale : x;
+    const double magnitude = std::fabs(x);
+    const bool usable = magnitude >= kQuietThreshold && magnitude <= DBL_MAX;
+    return usable ? x : static_cast<double>(noiseState) * kNoiseScale;
 }
 
 inline double channelStage(ChannelState& c, const BlockSetup& block, const FrameControls& f,
@@ -120,6 +125,29 @@ inline void storeSample(double& out, double y, std::uint32_t /*noiseState*/)
     out = y;
 }
 
+ChannelState initialChannel(std::uint32_t seed)
+{
+    ChannelState c{};
+    c.holdPhase = 1.0;  // the first frame ever processed makes a hold at once
+    c.noiseState = seed;
+    return c;
+}
+
+// A finite input can still overflow the filter (an enormous sample): a channel
+// whose state is no longer finite starts again from its construction values,
+// keeping its noise state, instead of giving NaN or infinity for good.
+void recoverIfNotFinite(ChannelState& c)
+{
+    const double fields[] = {c.heldNewest, c.heldMiddle, c.heldOldest, c.holdSum,
+                             c.holdPhase,  c.envelope,   c.filterLow,  c.filterBand};
+    for (double field : fields) {
+        if (!std::isfinite(field)) {
+            c = initialChannel(c.noiseState);
+            return;
+        }
+    }
+}
+
 template <typename Sample>
 void runBlock(EngineState& shared, const ParameterValues& values, float sampleRate,
               const Sample* const* inputs, Sample* const* outputs, std::int32_t frames)
@@ -156,15 +184,9 @@ void runBlock(EngineState& shared, const ParameterValues& values, float sampleRa
         storeSample(outL[i], yL, state.left.noiseState);
         storeSample(outR[i], yR, state.right.noiseState);
     }
+    recoverIfNotFinite(state.left);  // once per block, not per frame
+    recoverIfNotFinite(state.right);
     shared = state;
-}
-
-ChannelState initialChannel(std::uint32_t seed)
-{
-    ChannelState c{};
-    c.holdPhase = 1.0;  // the first frame ever processed makes a hold at once
-    c.noiseState = seed;
-    return c;
 }
 
 }  // namespace
