@@ -1,8 +1,22 @@
 #include "vst/audioeffect.h"
 
+#include <cstdint>
+
 #include "vst/hosttext.h"
 
 namespace {
+
+// The host's byte size as the 32-bit size the operation takes. Cutting a
+// 64-bit size down to its low bits could turn a negative size into a positive
+// one and send the plug-in reading past the host's buffer: a negative size
+// stays negative, and one beyond the 32-bit range becomes the largest.
+VstInt32 chunkByteSize(VstIntPtr value)
+{
+    if (value < 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(value) > INT32_MAX ? INT32_MAX : static_cast<VstInt32>(value);
+}
 
 AudioEffect* instanceOf(AEffect* effect)
 {
@@ -160,7 +174,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetChunk:
         return getChunk(static_cast<void**>(ptr), index != 0);
     case effSetChunk:
-        return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+        return setChunk(ptr, chunkByteSize(value), index != 0);
     default:
         return 0;
     }
