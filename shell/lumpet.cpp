@@ -17,6 +17,16 @@ std::uint32_t drawSeed()
     return seed;
 }
 
+// The engine keeps its filter stable for any rate of 0 Hz or more. Below 0
+// (or NaN) its lowest cutoff turns negative, the envelope can then pull the
+// filter's coefficient below 0 and the filter overflows. Such a rate is no
+// rate at all, so the engine runs as it does at 0 Hz; getSampleRate still
+// answers what the host set.
+float engineSampleRate(float hostRate)
+{
+    return hostRate >= 0.0f ? hostRate : 0.0f;
+}
+
 }  // namespace
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
@@ -69,13 +79,15 @@ Lumpet::~Lumpet() = default;
 // Audio thread: no allocation, lock or system call.
 void Lumpet::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    processBlock(engine, values, getSampleRate(), inputs, outputs, sampleFrames);
+    processBlock(engine, values, engineSampleRate(getSampleRate()), inputs, outputs,
+                 sampleFrames);
 }
 
 // Audio thread: no allocation, lock or system call.
 void Lumpet::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames)
 {
-    processBlock(engine, values, getSampleRate(), inputs, outputs, sampleFrames);
+    processBlock(engine, values, engineSampleRate(getSampleRate()), inputs, outputs,
+                 sampleFrames);
 }
 
 // Any thread, also while audio runs: one plain store.
