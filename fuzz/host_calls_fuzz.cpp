@@ -1,0 +1,216 @@
+// libFuzzer target: loads the plug-in like a host, makes one instance through
+// its entry point and plays the sequence of host calls that the fuzz input
+// decodes to: dispatcher opcodes -10..100 with any index, value and opt,
+// parameter calls with any index and value, chunks of any size and content,
+// sample-rate changes and processing calls on both paths. A crash, a
+// sanitizer report, a write past what an opcode may write, or a non-finite
+// output where the host played fair ends the run as a fault.
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "fuzz/session.h"
+
+namespace {
+
+constexpr std::size_t kTextBuffer = 1024;
+constexpr unsigned char kCanary = 0xA5;
+constexpr int kMaxSteps = 512;
+
+VstEntryProc entry = nullptr;
+VstIntPtr versionAnswer = kVstVersion;
+
+extern "C" VstIntPtr hostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                                  VstIntPtr /*value*/, void* /*ptr*/, float /*opt*/)
+{
+    return opcode == audioMasterVersion ? versionAnswer : 0;
+}
+
+// How many bytes of the host's buffer an opcode may write: the text limit
+// and its terminator, the chunk pointer, or nothing at all.
+std::size_t writableBytes(VstInt32 opcode)
+{
+    switch (opcode) {
+    case effGetProgramName:
+    case effGetProgramNameIndexed:
+        return kVstMaxProgNameLen + 1;
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+        return kVstMaxParamStrLen + 1;
+    case effGetEffectName:
+        return kVstMaxEffectNameLen + 1;
+    case effGetVendorString:
+    case effGetProductString:
+        return kVstMaxVendorStrLen + 1;
+    case effGetChunk:
+        return sizeof(void*);
+    default:
+        return 0;
+    }
+}
+
+// Opcodes whose pointer carries something for the plug-in to read.
+bool readsPointer(VstInt32 opcode)
+{
+    return opcode == effSetProgramName || opcode == effCanDo || opcode == effString2Parameter ||
+           opcode == effSetChunk || opcode == effVendorSpecific;
+}
+
+float pickRate(FuzzInput& in)
+{
+    constexpr float kRates[] = {0.0f, -1.0f, -44100.0f, 1.0f, 768000.0f, 44100.0f, 48000.0f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity()};
+    const std::size_t pick = in.below(sizeof kRates / sizeof kRates[0] + 1);
+    return pick < sizeof kRates / sizeof kRates[0] ? kRates[pick] : in.anyFloat();
+}
+
+VstInt32 pickIndex(FuzzInput& in)
+{
+    const std::uint8_t pick = in.byte();
+    return pick < 224 ? static_cast<VstInt32>(pick % 11) - 2 : static_cast<VstInt32>(in.u32());
+}
+
+// One dispatcher call; false once the instance is closed.
+bool playDispatch(Session& s)
+{
+    FuzzInput& in = s.in;
+    const std::uint8_t kind = in.byte();
+    VstInt32 opcode = static_cast<VstInt32>(in.below(111)) - 10;
+    if (kind % 4 == 0) {  // favour what the plug-in answers
+        constexpr VstInt32 kAnswered[] = {effSetSampleRate, effMainsChanged, effGetChunk,
+                                          effSetChunk,      effGetParamDisplay, effSetProgramName,
+                                          effCanDo,         effGetProgramName};
+        opcode = kAnswered[in.below(sizeof kAnswered / sizeof kAnswered[0])];
+    }
+    const VstInt32 index = pickIndex(in);
+    VstIntPtr value = static_cast<VstIntPtr>(in.u64());
+    const float opt = opcode == effSetSampleRate ? pickRate(in) : in.anyFloat();
+    if (opcode == effClose) {
+        if (s.effect->dispatcher(s.effect, effClose, index, value, nullptr, opt) != 1) {
+            fail("effClose did not answer 1");
+        }
+        return false;
+    }
+
+    const bool nullPointer = in.byte() % 16 == 0;
+    if (readsPointer(opcode)) {
+        // A zero-terminated text or a chunk from the input; the size the host
+        // passes never exceeds what is there, but may be smaller or negative.
+        std::size_t taken = 0;
+        const std::uint8_t* raw = in.bytes(in.u16() % 2048, taken);
+        std::vector<std::uint8_t> data(raw, raw + taken);
+        data.push_back(0);
+        if (opcode == effSetChunk && in.byte() % 2 == 0) {
+            value = static_cast<VstIntPtr>(taken);
+        } else if (opcode == effSetChunk && value > static_cast<VstIntPtr>(taken)) {
+            value = static_cast<VstIntPtr>(taken) - static_cast<VstIntPtr>(in.u16());
+        }
+        s.effect->dispatcher(s.effect, opcode, index, value, nullPointer ? nullptr : data.data(), opt);
+        return true;
+    }
+
+    unsigned char buffer[kTextBuffer];
+    std::memset(buffer, kCanary, sizeof buffer);
+    const VstIntPtr answer =
+        s.effect->dispatcher(s.effect, opcode, index, value, nullPointer ? nullptr : buffer, opt);
+    const std::size_t allowed = writableBytes(opcode);
+    for (std::size_t i = allowed; i < kTextBuffer; ++i) {
+        if (buffer[i] != kCanary) {
+            fail("an opcode wrote past what it may write");
+        }
+    }
+    if (allowed > 0 && opcode != effGetChunk && buffer[0] != kCanary && buffer[allowed - 1] != 0) {
+        fail("a text is not terminated within its limit");
+    }
+    if (opcode == effGetChunk && !nullPointer && answer > 0) {
+        void* chunk = nullptr;
+        std::memcpy(&chunk, buffer, sizeof chunk);
+        if (chunk == nullptr) {
+            fail("a chunk size without a chunk");
+        }
+        std::vector<unsigned char> copy(static_cast<const unsigned char*>(chunk),
+                                        static_cast<const unsigned char*>(chunk) + answer);
+    }
+    return true;
+}
+
+void playParameter(Session& s)
+{
+    const VstInt32 index = pickIndex(s.in);
+    if (s.in.byte() % 2 == 0) {
+        s.effect->setParameter(s.effect, index, s.in.anyFloat());
+    } else {
+        const float value = s.effect->getParameter(s.effect, index);
+        if ((index < 0 || index >= s.effect->numParams) && value != 0.0f) {
+            fail("an out-of-range parameter does not read 0");
+        }
+    }
+}
+
+}  // namespace
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "FAULT: %s\n", what);
+    std::abort();
+}
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    const char* path = std::getenv("LUMPET_PLUGIN");
+    void* library = dlopen(path != nullptr ? path : LUMPET_FUZZ_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "cannot load the plug-in: %s\n", dlerror());
+        std::exit(1);
+    }
+    entry = reinterpret_cast<VstEntryProc>(dlsym(library, "VSTPluginMain"));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "the plug-in has no VSTPluginMain\n");
+        std::exit(1);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput in(data, size);
+    constexpr VstIntPtr kVersions[] = {kVstVersion, 2, 1, -1, 0};
+    versionAnswer = kVersions[in.byte() % 5];
+    AEffect* effect = entry(hostCallback);
+    if (versionAnswer == 0) {
+        if (effect != nullptr) {
+            fail("an instance for a host that answered version 0");
+        }
+        return 0;
+    }
+    if (effect == nullptr || effect->magic != kEffectMagic) {
+        fail("no instance from the entry point");
+    }
+
+    Session session{effect, in};
+    bool open = true;
+    for (int step = 0; open && step < kMaxSteps && !in.empty(); ++step) {
+        switch (in.byte() % 4) {
+        case 0:
+            open = playDispatch(session);
+            break;
+        case 1:
+            playParameter(session);
+            break;
+        default:
+            playBlock(session);
+            break;
+        }
+    }
+    if (open) {
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus: short host sessions spelled in the harness's own
+encoding (see fuzz_input.cpp and the step decoders), one file per session.
+Run by hand after changing the encoding: fuzz/make_seeds.py fuzz/corpus"""
+import struct
+import sys
+from pathlib import Path
+
+AWKWARD = {"0": 0, "1": 2, "1e6": 6, "1e300": 14, "nan": 26, "inf": 28, "-inf": 29}
+RATES = {0.0: 0, -1.0: 1, -44100.0: 2, 1.0: 3, 768000.0: 4, 44100.0: 5, 48000.0: 6,
+         "nan": 7, "inf": 8}
+
+
+def dispatch(opcode, index=0, value=0, rate=None, data=None):
+    out = bytes([0, 1, opcode + 10, index + 2]) + struct.pack("<q", value)
+    if opcode == 10:
+        out += bytes([RATES[rate]])
+    else:
+        out += bytes([2]) + struct.pack("<H", 0)  # opt: a value in 0..1
+    if data is not None:  # opcodes that read their pointer
+        out += bytes([1]) + struct.pack("<H", len(data)) + data + bytes([0])
+    else:
+        out += bytes([1])  # a buffer, not null
+    return out
+
+
+def set_parameter(index, value):
+    return bytes([1, index + 2, 0, 1]) + struct.pack("<f", value)
+
+
+def block(double, frames, amplitude="1", repeats=0, layout=0):
+    noise = bytes([1, 0, AWKWARD[amplitude]]) + struct.pack("<I", 12345)
+    return (bytes([2, 1 if double else 0, 3]) + struct.pack("<H", frames - 1) + noise + noise +
+            bytes([layout, repeats if repeats else 200]))
+
+
+def scattered_block(double, frames, value):
+    hits = bytes([8]) + b"".join(struct.pack("<H", 17 * k) + bytes([0, AWKWARD[value]])
+                                 for k in range(8))
+    return (bytes([2, 1 if double else 0, 3]) + struct.pack("<H", frames - 1) + bytes([3]) + hits +
+            bytes([3]) + hits + bytes([0, 200]))
+
+
+VERSION = bytes([0])
+SEEDS = {
+    "texts": VERSION + b"".join(dispatch(op, index=i) for op in (5, 6, 7, 8, 45, 47, 48)
+                                for i in (0, 6, 7)),
+    "program-name-and-cando": VERSION + dispatch(4, data=b"A" * 40) + dispatch(5) +
+    dispatch(51, data=b"x2in2out") + dispatch(51, data=b"plugAs"),
+    "chunks": VERSION + dispatch(23) + dispatch(24, value=28, data=bytes(range(28))) +
+    dispatch(24, value=-4294967268, data=b"\x7f") + dispatch(23),
+    "blocks-both-paths": VERSION + dispatch(12, value=1) + block(False, 256) + block(True, 17) +
+    dispatch(12, value=0) + dispatch(12, value=1) + block(True, 1, layout=2) + block(False, 2048),
+    "awkward-samples": VERSION + scattered_block(True, 512, "nan") + scattered_block(True, 512, "inf") +
+    scattered_block(True, 512, "1e300") + block(False, 512) + block(True, 512),
+    "parameters": VERSION + set_parameter(6, 2.5) + set_parameter(4, 1.0) + set_parameter(0, 0.0) +
+    set_parameter(1, 1.0) + block(False, 300) + set_parameter(6, 1.0) + block(True, 300),
+    "sample-rates": VERSION + b"".join(dispatch(10, rate=r) + block(r != 1.0, 128)
+                                       for r in (0.0, 1.0, 768000.0, "inf", 44100.0)),
+    # A negative rate with the envelope pulling the cutoff down, long enough
+    # for the slowest hold to come round.
+    "negative-rate-long-run": VERSION + dispatch(10, rate=-1.0) + set_parameter(2, 0.0) +
+    set_parameter(3, 0.0) + block(True, 2048, repeats=7) + block(True, 2048),
+    "nan-rate-long-run": VERSION + dispatch(10, rate="nan") + set_parameter(3, 0.0) +
+    block(True, 2048, amplitude="1e6", repeats=7) + block(False, 2048),
+}
+
+if __name__ == "__main__":
+    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "fuzz/corpus")
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in SEEDS.items():
+        (folder / name).write_bytes(data)

@@ -1,0 +1,23 @@
+// One fuzz run: an instance made through the entry point and what the
+// harness knows about the calls played on it so far.
+#pragma once
+
+#include "fuzz/fuzz_input.h"
+#include "vst/aeffect.h"
+
+struct Session {
+    AEffect* effect;
+    FuzzInput& in;
+    // Every finite input sample processed so far had a magnitude of at most
+    // 1e6. Enormous samples may legitimately leave a huge (finite) state.
+    bool inputsModest = true;
+    // Every parameter lay in 0..1 at the last block set-up, where the ramps
+    // that the next block starts from were computed. Construction ramps are sane.
+    bool lastSetUpInRange = true;
+};
+
+// Reports a fault and stops the run, so that libFuzzer keeps the input.
+[[noreturn]] void fail(const char* what);
+
+// One processing call on the path the input picks, with its checks.
+void playBlock(Session& session);
