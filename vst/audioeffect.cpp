@@ -12,10 +12,11 @@ namespace {
 // stays negative, and one beyond the 32-bit range becomes the largest.
 VstInt32 chunkByteSize(VstIntPtr value)
 {
+    constexpr VstIntPtr kLargest = INT32_MAX;
     if (value < 0) {
         return -1;
     }
-    return static_cast<std::int64_t>(value) > INT32_MAX ? INT32_MAX : static_cast<VstInt32>(value);
+    return value >= kLargest ? INT32_MAX : static_cast<VstInt32>(value);
 }
 
 AudioEffect* instanceOf(AEffect* effect)
