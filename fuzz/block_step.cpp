@@ -91,17 +91,25 @@ bool parametersInRange(AEffect* effect)
     return true;
 }
 
+// The deprecated accumulating process shares the 32-bit buffers: it must
+// write nothing at all.
+enum class Path { replacing, deprecated };
+
 template <typename Sample>
-void call(AEffect* effect, Sample** in, Sample** out, std::int32_t frames);
+void call(AEffect* effect, Path path, Sample** in, Sample** out, std::int32_t frames);
 
 template <>
-void call<float>(AEffect* effect, float** in, float** out, std::int32_t frames)
+void call<float>(AEffect* effect, Path path, float** in, float** out, std::int32_t frames)
 {
-    effect->processReplacing(effect, in, out, frames);
+    if (path == Path::deprecated) {
+        effect->process(effect, in, out, frames);
+    } else {
+        effect->processReplacing(effect, in, out, frames);
+    }
 }
 
 template <>
-void call<double>(AEffect* effect, double** in, double** out, std::int32_t frames)
+void call<double>(AEffect* effect, Path /*path*/, double** in, double** out, std::int32_t frames)
 {
     effect->processDoubleReplacing(effect, in, out, frames);
 }
@@ -133,7 +141,7 @@ void check(const Buffers<Sample>& b, Sample* const* outputs, int used, bool expe
 }
 
 template <typename Sample>
-void playOn(Session& session)
+void playOn(Session& session, Path path)
 {
     FuzzInput& in = session.in;
     Buffers<Sample>& b = buffers<Sample>();
@@ -157,7 +165,7 @@ void playOn(Session& session)
         outputs[1] = inputs[0];
     }
 
-    const int used = frames > 0 ? frames : 0;
+    const int used = frames > 0 && path == Path::replacing ? frames : 0;
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < used; ++i) {
             const double x = b.channel[c][i];
@@ -182,8 +190,10 @@ void playOn(Session& session)
             }
         }
         const bool expectFinite = inRange && session.lastSetUpInRange && session.inputsModest;
-        call<Sample>(session.effect, inputs, outputs, frames);
-        session.lastSetUpInRange = inRange;  // the set-up runs whatever the frame count
+        call<Sample>(session.effect, path, inputs, outputs, frames);
+        if (path == Path::replacing) {
+            session.lastSetUpInRange = inRange;  // the set-up runs whatever the frame count
+        }
         check(b, outputs, used, expectFinite);
     }
 }
@@ -192,9 +202,16 @@ void playOn(Session& session)
 
 void playBlock(Session& session)
 {
-    if (session.in.byte() % 2 == 0) {
-        playOn<float>(session);
-    } else {
-        playOn<double>(session);
+    switch (session.in.byte() % 5) {
+    case 0:
+        playOn<float>(session, Path::deprecated);
+        break;
+    case 1:
+    case 2:
+        playOn<float>(session, Path::replacing);
+        break;
+    default:
+        playOn<double>(session, Path::replacing);
+        break;
     }
 }

@@ -181,12 +181,14 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    constexpr VstIntPtr kVersions[] = {kVstVersion, 2, 1, -1, 0};
-    versionAnswer = kVersions[in.byte() % 5];
-    AEffect* effect = entry(hostCallback);
+    // The host's version answer; a version of 0, or no callback at all, means no host.
+    constexpr VstIntPtr kVersions[] = {kVstVersion, 2, 1, -1, 0, 0};
+    const std::uint8_t pick = in.byte() % 6;
+    versionAnswer = kVersions[pick];
+    AEffect* effect = entry(pick == 5 ? nullptr : hostCallback);
     if (versionAnswer == 0) {
         if (effect != nullptr) {
-            fail("an instance for a host that answered version 0");
+            fail("an instance without a host");
         }
         return 0;
     }

@@ -30,14 +30,14 @@ def set_parameter(index, value):
 
 def block(double, frames, amplitude="1", repeats=0, layout=0):
     noise = bytes([1, 0, AWKWARD[amplitude]]) + struct.pack("<I", 12345)
-    return (bytes([2, 1 if double else 0, 3]) + struct.pack("<H", frames - 1) + noise + noise +
+    return (bytes([2, 3 if double else 1, 3]) + struct.pack("<H", frames - 1) + noise + noise +
             bytes([layout, repeats if repeats else 200]))
 
 
 def scattered_block(double, frames, value):
     hits = bytes([8]) + b"".join(struct.pack("<H", 17 * k) + bytes([0, AWKWARD[value]])
                                  for k in range(8))
-    return (bytes([2, 1 if double else 0, 3]) + struct.pack("<H", frames - 1) + bytes([3]) + hits +
+    return (bytes([2, 3 if double else 1, 3]) + struct.pack("<H", frames - 1) + bytes([3]) + hits +
             bytes([3]) + hits + bytes([0, 200]))
 
 
