@@ -187,3 +187,24 @@ TEST(Validator, RandomAndCornerParameterSetsGiveFiniteOutputOnBothPaths)
         }
     }
 }
+
+// A host bug, but one a plug-in must survive: a negative, negative-zero or NaN
+// rate, with the envelope pulling the cutoff down for long enough that even
+// the slowest hold comes round.
+TEST(Validator, NonsenseSampleRatesGiveFiniteOutput)
+{
+    for (float rate : {-1.0f, -44100.0f, -0.0f, std::nanf("")}) {
+        Effect effect;
+        effect.setParameter(2, 0.0f);  // BaseFrq
+        effect.setParameter(3, 0.0f);  // MoveFrq
+        effect.setSampleRate(rate);
+        Block<double> block(2048);
+        std::uint32_t seed = 31;
+        robust::fillNoise(block.inL, seed);
+        robust::fillNoise(block.inR, seed);
+        for (int b = 0; b < 80; ++b) {
+            block.run(effect, 2048);
+            ASSERT_TRUE(block.allFinite(2048)) << rate << " Hz, block " << b;
+        }
+    }
+}
