@@ -7,6 +7,7 @@
 // output where the host played fair ends the run as a fault.
 #include <dlfcn.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +67,7 @@ float pickRate(FuzzInput& in)
 {
     constexpr float kRates[] = {0.0f, -1.0f, -44100.0f, 1.0f, 768000.0f, 44100.0f, 48000.0f,
                                 std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity()};
+                                std::numeric_limits<float>::infinity(), -0.0f};
     const std::size_t pick = in.below(sizeof kRates / sizeof kRates[0] + 1);
     return pick < sizeof kRates / sizeof kRates[0] ? kRates[pick] : in.anyFloat();
 }
@@ -92,6 +93,8 @@ bool playDispatch(Session& s)
     const VstInt32 index = pickIndex(in);
     VstIntPtr value = static_cast<VstIntPtr>(in.u64());
     const float opt = opcode == effSetSampleRate ? pickRate(in) : in.anyFloat();
+    trace("dispatcher(%d, %d, %lld, opt %g)\n", opcode, index, static_cast<long long>(value),
+          static_cast<double>(opt));
     if (opcode == effClose) {
         if (s.effect->dispatcher(s.effect, effClose, index, value, nullptr, opt) != 1) {
             fail("effClose did not answer 1");
@@ -145,7 +148,9 @@ void playParameter(Session& s)
 {
     const VstInt32 index = pickIndex(s.in);
     if (s.in.byte() % 2 == 0) {
-        s.effect->setParameter(s.effect, index, s.in.anyFloat());
+        const float value = s.in.anyFloat();
+        trace("setParameter(%d, %g)\n", index, static_cast<double>(value));
+        s.effect->setParameter(s.effect, index, value);
     } else {
         const float value = s.effect->getParameter(s.effect, index);
         if ((index < 0 || index >= s.effect->numParams) && value != 0.0f) {
@@ -155,6 +160,17 @@ void playParameter(Session& s)
 }
 
 }  // namespace
+
+void trace(const char* format, ...)
+{
+    static const bool enabled = std::getenv("LUMPET_FUZZ_TRACE") != nullptr;
+    if (enabled) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vfprintf(stderr, format, arguments);
+        va_end(arguments);
+    }
+}
 
 void fail(const char* what)
 {

@@ -8,7 +8,7 @@ from pathlib import Path
 
 AWKWARD = {"0": 0, "1": 2, "1e6": 6, "1e300": 14, "nan": 26, "inf": 28, "-inf": 29}
 RATES = {0.0: 0, -1.0: 1, -44100.0: 2, 1.0: 3, 768000.0: 4, 44100.0: 5, 48000.0: 6,
-         "nan": 7, "inf": 8}
+         "nan": 7, "inf": 8, "-0": 9}
 
 
 def dispatch(opcode, index=0, value=0, rate=None, data=None):
@@ -60,6 +60,8 @@ SEEDS = {
     # A negative rate with the envelope pulling the cutoff down, long enough
     # for the slowest hold to come round.
     "negative-rate-long-run": VERSION + dispatch(10, rate=-1.0) + set_parameter(2, 0.0) +
+    set_parameter(3, 0.0) + block(True, 2048, repeats=7) + block(True, 2048),
+    "negative-zero-rate-long-run": VERSION + dispatch(10, rate="-0") + set_parameter(2, 0.0) +
     set_parameter(3, 0.0) + block(True, 2048, repeats=7) + block(True, 2048),
     "nan-rate-long-run": VERSION + dispatch(10, rate="nan") + set_parameter(3, 0.0) +
     block(True, 2048, amplitude="1e6", repeats=7) + block(False, 2048),

@@ -19,5 +19,8 @@ struct Session {
 // Reports a fault and stops the run, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const char* what);
 
+// With LUMPET_FUZZ_TRACE set, prints each call played (to replay a finding).
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // One processing call on the path the input picks, with its checks.
 void playBlock(Session& session);
