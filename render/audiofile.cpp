@@ -48,7 +48,8 @@ bool holds(int format, double sampleRate)
     return sf_format_check(&info) != 0;
 }
 
-// The container for a file name's extension: libsndfile's own list, plus "aif".
+// The container for a file name's extension: libsndfile's own list, plus the
+// usual names it lists under others.
 int containerFor(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -56,9 +57,13 @@ int containerFor(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return 0;
     }
-    std::string extension = path.substr(dot + 1);
-    if (strcasecmp(extension.c_str(), "aif") == 0) {
-        extension = "aiff";
+    const std::string extension = path.substr(dot + 1);
+    const char* listed = extension.c_str();
+    constexpr const char* kAliases[][2] = {{"aif", "aiff"}, {"ogg", "oga"}, {"mp3", "m1a"}};
+    for (const auto& alias : kAliases) {
+        if (strcasecmp(listed, alias[0]) == 0) {
+            listed = alias[1];
+        }
     }
     int count = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
@@ -66,7 +71,7 @@ int containerFor(const std::string& path)
         SF_FORMAT_INFO major{};
         major.format = i;
         sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major);
-        if (major.extension != nullptr && strcasecmp(major.extension, extension.c_str()) == 0) {
+        if (major.extension != nullptr && strcasecmp(major.extension, listed) == 0) {
             return major.format & SF_FORMAT_TYPEMASK;
         }
     }
@@ -216,9 +221,13 @@ int outputFormat(const std::string& path, int inputFormat, const std::string& sa
         }
         throw Failure("unknown sample type " + sampleType);
     }
-    // The input's sample type if the container holds it, else the nearest one that fits.
-    const int candidates[] = {inputFormat & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24,
-                              SF_FORMAT_PCM_16, SF_FORMAT_VORBIS};
+    // The input's sample type if the container holds it (a coded one such as
+    // Vorbis only in the input's own container), else the nearest one that fits.
+    const int inputType = inputFormat & SF_FORMAT_SUBMASK;
+    const bool plain = inputType >= SF_FORMAT_PCM_S8 && inputType <= SF_FORMAT_DOUBLE;
+    const bool kept = plain || container == (inputFormat & SF_FORMAT_TYPEMASK);
+    const int candidates[] = {kept ? inputType : SF_FORMAT_FLOAT, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24,
+                              SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III};
     for (const int type : candidates) {
         if (holds(container | type, sampleRate)) {
             return container | type;
