@@ -5,7 +5,6 @@
 #include <sndfile.h>
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
