@@ -82,6 +82,11 @@ struct DisplayCase {
     const char* text;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << c.value << " as \"" << c.text << '"';
+}
+
 class Display : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(Display, ShowsTheStoredValueCutOffNeverRounded)
