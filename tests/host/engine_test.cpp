@@ -145,6 +145,14 @@ void runCase(const AgreementCase& c, Path path)
         const int frames = wanted <= 0 ? wanted : static_cast<int>(std::min<std::size_t>(wanted, input.frames() - at));
         const std::size_t n = frames > 0 ? static_cast<std::size_t>(frames) : 0;
         const bool useFloat = path == Path::Float || (path == Path::Alternate && b % 2 == 0);
+        if (b == 4) {  // a change mid-stream: the ramps move from the old values to the new
+            reference::Parameters changed = c.parameters;
+            changed.baseFrq = 1.0f - changed.baseFrq * 0.5f;
+            changed.baseRes = 0.5f * changed.baseRes + 0.25f;
+            changed.output = 0.8f;
+            changed.moveFrq = 0.5f * changed.moveFrq + 0.3f;
+            twin.set(changed);
+        }
         if (useFloat) {
             std::vector<float> l(input.left.begin() + at, input.left.begin() + at + n);
             std::vector<float> r(input.right.begin() + at, input.right.begin() + at + n);
