@@ -344,18 +344,22 @@ TEST(Paths, FloatOutputIsTheDoubleResultDitheredAndRounded)
     const Stereo<float> outF = testhost::render(*f.effect, input, 512);
     const Stereo<double> outD = testhost::renderDouble(*d.effect, widen(input), 512);
     int differing = 0;
+    double largest = 0.0;
     for (std::size_t i = 0; i < input.frames(); ++i) {
         for (auto [y, out] : {std::pair{outD.left[i], outF.left[i]}, std::pair{outD.right[i], outF.right[i]}}) {
             int e = 0;
             std::frexp(static_cast<double>(static_cast<float>(y)), &e);
             const double unit = std::ldexp(1.0, e - 24);  // one unit in the last place at y's exponent
-            ASSERT_LE(std::fabs(static_cast<double>(out) - y), 1.4139 * unit) << i;
+            const double distance = std::fabs(static_cast<double>(out) - y) / unit;
+            ASSERT_LE(distance, 1.4139) << i;
+            largest = std::max(largest, distance);
             const float rounded = static_cast<float>(y);
             ASSERT_LE(std::fabs(static_cast<double>(rounded) - out), 2.0 * unit) << i;
             differing += rounded != out;
         }
     }
     EXPECT_GT(differing, 100);  // the dither is really there
+    EXPECT_GT(largest, 1.2);    // and spans most of its +-0.914 units
 }
 
 TEST(Paths, SwitchingPathsEveryBlockKeepsTheStreamOfEachPath)
