@@ -190,9 +190,11 @@ void playOn(Session& session, Path path)
             }
         }
         const bool expectFinite = inRange && session.lastSetUpInRange && session.inputsModest;
-        trace("%s %d frames, layout %d, L[0] %g, R[0] %g, expect finite %d\n",
-              path == Path::deprecated ? "process" : sizeof(Sample) == 4 ? "processReplacing" : "processDoubleReplacing",
-              frames, layout, static_cast<double>(b.channel[0][0]), static_cast<double>(b.channel[1][0]),
+        const char* name = path == Path::deprecated ? "process"
+                           : sizeof(Sample) == sizeof(float) ? "processReplacing"
+                                                             : "processDoubleReplacing";
+        trace("%s(%d frames), layout %d, first samples %g %g, expect finite %d\n", name, frames,
+              layout, static_cast<double>(b.channel[0][0]), static_cast<double>(b.channel[1][0]),
               expectFinite ? 1 : 0);
         call<Sample>(session.effect, path, inputs, outputs, frames);
         if (path == Path::replacing) {
