@@ -41,4 +41,4 @@ for setting in $settings; do sets="$sets --set $setting"; done
 # shellcheck disable=SC2086
 "$renderer" --plugin "$plugin" --block "$period" $sets "$work/input.wav" "$work/reference.wav"
 printf 'Ardour (period %s) against lumpet-render: ' "$period"
-"$check" compare "$work/ardour.wav" "$work/reference.wav" 1e-5 || fail "Ardour's render differs"
+"$check" compare "$work/ardour.wav" "$work/reference.wav" 1e-6 || fail "Ardour's render differs"

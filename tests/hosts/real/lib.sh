@@ -19,10 +19,15 @@ fail() {
 }
 
 # Everything the host writes (caches, configuration, sessions) goes below
-# $work, which goes when the test ends: nothing of the user's is touched.
+# $work, which goes when the test ends, unless LUMPET_KEEP_HOST_FILES is set:
+# nothing of the user's is touched.
 private_home() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/lumpet-host.XXXXXX")
-    [ -n "${LUMPET_KEEP_HOST_FILES:-}" ] || trap 'rm -rf "$work"' EXIT
+    if [ -n "${LUMPET_KEEP_HOST_FILES:-}" ]; then
+        echo "keeping $work"
+    else
+        trap 'rm -rf "$work"' EXIT
+    fi
     export HOME="$work/home"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
