@@ -1,10 +1,12 @@
-# x86-64 Windows with Debian's mingw-w64 (the win32-thread variant). The C++
+# x86-64 Windows with Debian's mingw-w64. The C++
 # runtime and libgcc are linked in, so the DLL imports only KERNEL32.dll and
 # msvcrt.dll. Test programs run under wine64 (tests/windows/wine-run).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-win32)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-win32)
+# The posix-thread compilers: GoogleTest needs std::mutex, which the win32-thread
+# variant lacks. The plug-in uses no threads, so its DLL links no thread library.
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 # _USE_MATH_DEFINES: M_PI and friends, which glibc shows by default and mingw only on request.
 set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES")
 set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES")

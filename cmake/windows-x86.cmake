@@ -1,12 +1,14 @@
-# 32-bit x86 Windows with Debian's mingw-w64 (the win32-thread variant). SSE2
+# 32-bit x86 Windows with Debian's mingw-w64. SSE2
 # arithmetic, never x87, so doubles round exactly as on x86-64. Hosts only
 # promise a 4-byte aligned stack, so every function that needs more realigns
 # its own (-mstackrealign, mingw's default with SSE2, kept explicit here).
 # Test programs run under wine with wine32 (tests/windows/wine-run).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
+# The posix-thread compilers: GoogleTest needs std::mutex, which the win32-thread
+# variant lacks. The plug-in uses no threads, so its DLL links no thread library.
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 # _USE_MATH_DEFINES: M_PI and friends, which glibc shows by default and mingw only on request.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -D_USE_MATH_DEFINES")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -D_USE_MATH_DEFINES")
