@@ -1,6 +1,6 @@
-# x86-64 Windows with Debian's mingw-w64. The C++
-# runtime and libgcc are linked in, so the DLL imports only KERNEL32.dll and
-# msvcrt.dll. Test programs run under wine64 (tests/windows/wine-run).
+# x64 Windows with Debian's mingw-w64. The C++ runtime and libgcc are linked
+# in, so the DLL imports only KERNEL32.dll and msvcrt.dll. Test programs run
+# under wine64 (tests/windows/wine-run).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 # The posix-thread compilers: GoogleTest needs std::mutex, which the win32-thread

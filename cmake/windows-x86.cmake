@@ -1,8 +1,9 @@
-# 32-bit x86 Windows with Debian's mingw-w64. SSE2
-# arithmetic, never x87, so doubles round exactly as on x86-64. Hosts only
+# 32-bit x86 Windows with Debian's mingw-w64, linked as the x64 DLL is. SSE2
+# arithmetic, never x87, so doubles round exactly as on x64. Hosts only
 # promise a 4-byte aligned stack, so every function that needs more realigns
 # its own (-mstackrealign, mingw's default with SSE2, kept explicit here).
-# Test programs run under wine with wine32 (tests/windows/wine-run).
+# Every function crossing the interface is cdecl, mingw's default. Test
+# programs run under wine with wine32 (tests/windows/wine-run).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 # The posix-thread compilers: GoogleTest needs std::mutex, which the win32-thread
