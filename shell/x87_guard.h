@@ -1,10 +1,11 @@
-// The x87 control word for one call into the engine.
+// The x87 unit's setting for one call into the engine.
 //
-// mingw-w64's pow and sin are x87 code written for the setting its own
-// programs start with (64-bit precision, round to nearest). Windows hosts run
-// the x87 unit at 53-bit precision, and there pow is off by up to tens of units
-// in the last place, so a block would depend on the host that runs it. The
-// guard loads the known word and gives the host its own back when it goes.
+// mingw-w64's pow is x87 code, and its results depend on the x87 precision:
+// at the 53-bit precision Windows hosts run at, over half of them differ from
+// those at the 64-bit precision mingw's own programs start with, by up to tens
+// of units in the last place. So that a block comes out the same whatever host
+// runs it, the guard loads a known control word for the call and gives the host
+// its own x87 environment back (control word and exception flags) when it goes.
 // Elsewhere the maths library does not depend on the x87 setting, and the
 // guard is empty.
 #pragma once
@@ -13,21 +14,24 @@
 
 class X87ControlGuard {
 public:
-    // All exceptions masked, 64-bit precision, round to nearest (what fninit loads).
+    // 64-bit precision, round to nearest, all exceptions masked (what fninit loads).
     static constexpr unsigned short kKnownControlWord = 0x037F;
 
     X87ControlGuard()
     {
         const unsigned short known = kKnownControlWord;
-        __asm__ volatile("fnstcw %0" : "=m"(hostWord) : : "memory");
+        __asm__ volatile("fnstenv %0" : "=m"(host) : : "memory");
         __asm__ volatile("fldcw %0" : : "m"(known) : "memory");
     }
-    ~X87ControlGuard() { __asm__ volatile("fldcw %0" : : "m"(hostWord) : "memory"); }
+    ~X87ControlGuard() { __asm__ volatile("fldenv %0" : : "m"(host) : "memory"); }
     X87ControlGuard(const X87ControlGuard&) = delete;
     X87ControlGuard& operator=(const X87ControlGuard&) = delete;
 
 private:
-    unsigned short hostWord;
+    struct Environment {
+        unsigned short words[14];  // control, status and tag words, last instruction and operand
+    };
+    Environment host;
 };
 
 #else

@@ -2,8 +2,8 @@
 // 64-bit, and a host may set any rounding too. mingw's pow gives different
 // results at each, so the plug-in computes at a setting of its own: the same
 // block comes out the same bits under every host setting, and the host finds
-// its own setting again when the call returns. This program is linked with
-// CRT_fp8.o, so it starts at 53-bit as the hosts do.
+// its own control word and exception flags again when the call returns. This
+// program is linked with CRT_fp8.o, so it starts at 53-bit as the hosts do.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +24,19 @@ unsigned short controlWord()
 void setControlWord(unsigned short word)
 {
     __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+// The sticky exception flags of the status word (invalid ... precision).
+unsigned short exceptionFlags()
+{
+    unsigned short status = 0;
+    __asm__ volatile("fnstsw %0" : "=m"(status));
+    return status & 0x3F;
+}
+
+void clearExceptionFlags()
+{
+    __asm__ volatile("fnclex");
 }
 
 // The precision the x87 unit rounds to, seen in its own arithmetic: 1 + 2^-60
@@ -59,8 +72,8 @@ struct Outputs {
 };
 
 // A fresh instance with the same rand() seeds every time, run at the given
-// host setting on both paths, checking after each call that the host's word
-// is back.
+// host setting on both paths, checking after each call that the host's
+// control word is back and that its exception flags are its own (clear).
 Outputs runAt(unsigned short hostWord, const Setting& setting)
 {
     std::srand(99);  // the instance draws its dither seeds from rand()
@@ -77,15 +90,19 @@ Outputs runAt(unsigned short hostWord, const Setting& setting)
         std::vector<float> inL(input.left.begin() + at, input.left.begin() + at + 512);
         std::vector<float> inR(input.right.begin() + at, input.right.begin() + at + 512);
         std::vector<float> l, r;
+        clearExceptionFlags();
         effect.process(inL, inR, l, r);
         EXPECT_EQ(controlWord(), hostWord) << "after processReplacing";
+        EXPECT_EQ(exceptionFlags(), 0) << "after processReplacing";
         out.single.insert(out.single.end(), l.begin(), l.end());
         out.single.insert(out.single.end(), r.begin(), r.end());
 
         std::vector<double> wideL(inL.begin(), inL.end()), wideR(inR.begin(), inR.end());
         std::vector<double> dl, dr;
+        clearExceptionFlags();
         effect.process(wideL, wideR, dl, dr);
         EXPECT_EQ(controlWord(), hostWord) << "after processDoubleReplacing";
+        EXPECT_EQ(exceptionFlags(), 0) << "after processDoubleReplacing";
         out.wide.insert(out.wide.end(), dl.begin(), dl.end());
         out.wide.insert(out.wide.end(), dr.begin(), dr.end());
     }
@@ -114,7 +131,7 @@ TEST(HostPrecision, TheTestHostStartsAsWindowsHostsDo)
     setControlWord(kWindowsHost);
 }
 
-TEST(HostPrecision, EveryHostSettingGivesTheSameBlocksAndGetsItsOwnSettingBack)
+TEST(HostPrecision, EveryHostSettingGivesTheSameBlocksAndGetsItsOwnEnvironmentBack)
 {
     for (const Setting& setting : kSettings) {
         const Outputs reference = runAt(kWindowsHost, setting);
