@@ -13,6 +13,7 @@ check=$3
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
 [ -x "$scanner" ] || host_missing "Ardour's VST scanner ($scanner)" ardour
+[ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
 [ -x "$renderer" ] || fail "no lumpet-render at $renderer"
 private_home
 install_plugin "$1"
