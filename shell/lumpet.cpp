@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/x87_guard.h"
 #include "vst/hosttext.h"
 
 namespace {
@@ -79,6 +80,7 @@ Lumpet::~Lumpet() = default;
 // Audio thread: no allocation, lock or system call.
 void Lumpet::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    const X87ControlGuard knownPrecision;  // the host's setting is back on return
     processBlock(engine, values, engineSampleRate(getSampleRate()), inputs, outputs,
                  sampleFrames);
 }
@@ -86,6 +88,7 @@ void Lumpet::processReplacing(float** inputs, float** outputs, VstInt32 sampleFr
 // Audio thread: no allocation, lock or system call.
 void Lumpet::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames)
 {
+    const X87ControlGuard knownPrecision;  // the host's setting is back on return
     processBlock(engine, values, engineSampleRate(getSampleRate()), inputs, outputs,
                  sampleFrames);
 }

@@ -1,0 +1,45 @@
+#!/bin/sh
+# A headless Ardour session renders a stereo file through Lumpet with a few
+# parameters set, and agrees with lumpet-render on the same file, settings
+# and block size. Not bit for bit: Ardour runs about a hundred silent periods
+# through the plug-in before an export starts, and each instance dithers
+# with noise seeds of its own.
+# Usage: ardour_render.sh PLUGIN.so LUMPET-RENDER HOST-RENDER-CHECK
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+renderer=$2
+check=$3
+scanner=/usr/lib/ardour7/ardour-vst-scanner
+command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
+[ -x "$scanner" ] || host_missing "Ardour's VST scanner ($scanner)" ardour
+[ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
+[ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+private_home
+install_plugin "$1"
+export LXVST_PATH="$work/vst"  # Ardour's Linux VST folders, for this run only
+mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
+cp "$here/lumpet-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
+
+# A session knows only the plug-ins that the scanner has put into its cache.
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" "$plugin" > "$work/scan.log" 2>&1 || true
+
+settings="1=0.6 2=0.4 3=0.8 4=0.35 5=0.7"
+frames=$("$check" input "$work/input.wav")
+ardour() {
+    timeout 300 ardour7-lua "$here/ardour_session.lua" "$@" >> "$work/ardour.log" 2>&1 ||
+        { cat "$work/ardour.log"; fail "ardour7-lua $1 failed"; }
+}
+# shellcheck disable=SC2086
+ardour make "$work/session" $settings
+ardour render "$work/session" "$work/input.wav" "$frames" "$work/ardour.wav"
+[ -f "$work/ardour.wav" ] || { cat "$work/ardour.log"; fail "Ardour exported nothing"; }
+period=$(sed -n 's/^period \([0-9]*\)$/\1/p' "$work/ardour.log")
+grep 'not linked' "$work/ardour.log" || true
+
+sets=""
+for setting in $settings; do sets="$sets --set $setting"; done
+# shellcheck disable=SC2086
+"$renderer" --plugin "$plugin" --block "$period" $sets "$work/input.wav" "$work/reference.wav"
+printf 'Ardour (period %s) against lumpet-render: ' "$period"
+"$check" compare "$work/ardour.wav" "$work/reference.wav" 1e-6 || fail "Ardour's render differs"

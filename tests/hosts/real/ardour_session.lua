@@ -1,0 +1,122 @@
+-- A headless Ardour session (Dummy backend) that renders a stereo file
+-- through Lumpet, in two runs of ardour7-lua, as a user would save a session
+-- and open it again later:
+--   make   DIR INDEX=VALUE...  a session with one stereo track, Lumpet on it
+--                              with these values, saved and closed
+--   render DIR INPUT FRAMES OUTPUT
+--                              puts INPUT (in the session's audio folder) on
+--                              the track, opens the session, which hands the
+--                              plug-in its saved state, and exports the master
+--                              bus as 32-bit float WAV
+-- Ardour 7.3's Lua cannot import audio without its editor, so the render run
+-- writes the source and its region into the session file itself.
+local NAME, TRACK = "render", "In"
+local PRESET = "3f0c7a52-51d4-4b43-9d7e-6c8f2a1e9b01" -- lumpet-float.preset
+local SUPERCLOCK_PER_SAMPLE = 282240000 // 44100 -- Ardour 7's time unit at 44.1 kHz
+
+local function say(text) io.stderr:write(text .. "\n") end
+
+local function start_engine()
+	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+	assert(backend, "no Dummy backend")
+	backend:set_device_name("Silence")
+end
+
+-- Each output of the track must feed the same input of the master bus. About
+-- one session load in ten comes up with the track not linked to the master
+-- bus, so this is checked, and mended, every time.
+local function link_to_master(session)
+	local track, master = session:route_by_name(TRACK), session:master_out()
+	assert(not track:isnil() and not master:isnil(), "no track or no master bus")
+	for i = 0, 1 do
+		local from, to = track:output():audio(i), master:input():audio(i)
+		if not from:connected_to(to:name()) then
+			say("track output " .. i .. " was not linked to the master bus: linking it")
+			from:connect(to:name())
+		end
+		assert(from:connected_to(to:name()), "cannot link the track to the master bus")
+	end
+end
+
+local function make(dir, settings)
+	start_engine()
+	local session = create_session(dir, NAME, 44100)
+	assert(session, "cannot create a session in " .. dir)
+	local tracks = session:new_audio_track(2, 2, nil, 1, TRACK, ARDOUR.PresentationInfo.max_order,
+		ARDOUR.TrackMode.Normal, true, false)
+	assert(tracks:size() == 1, "no track")
+	local plugin = ARDOUR.LuaAPI.new_plugin(session, "Lumpet", ARDOUR.PluginType.LXVST, "")
+	assert(not plugin:isnil(), "Ardour does not know Lumpet: was it scanned?")
+	assert(tracks:front():add_processor_by_index(plugin, 0, nil, true), "cannot add Lumpet")
+	for _, setting in ipairs(settings) do
+		local index, value = setting:match("^(%d+)=([%d.]+)$")
+		assert(index, "not INDEX=VALUE: " .. setting)
+		assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)),
+			"cannot set parameter " .. index)
+	end
+	link_to_master(session)
+	session:save_state("", false, false, false, false, false)
+	close_session()
+end
+
+-- The source (both channels of the file, where it is) and a region of its
+-- whole length at the start of the track's playlist, with no fades.
+local function place_input(dir, input, frames)
+	local file = dir .. "/" .. NAME .. ".ardour"
+	local f = assert(io.open(file))
+	local xml = f:read("a")
+	f:close()
+	local source = '<Source name="' .. input .. '" type="audio" flags="" id="%d" natural-position="a0" '
+		.. 'captured-for="' .. TRACK .. '" channel="%d" origin="" gain="1"/>'
+	local region = '<Region name="%s" muted="0" opaque="1" locked="0" video-locked="0" automatic="%d" '
+		.. 'whole-file="%d" import="0" external="0" sync-marked="0" left-of-split="0" right-of-split="0" '
+		.. 'hidden="0" position-locked="0" valid-transients="0" start="a0" '
+		.. string.format('length="a%d@a0" ', frames * SUPERCLOCK_PER_SAMPLE)
+		.. 'sync-position="a0" ancestral-start="a0" ancestral-length="a0@a0" stretch="1" shift="1" '
+		.. 'layering-index="0" tags="" contents="0" envelope-active="0" default-fade-in="0" '
+		.. 'default-fade-out="0" fade-in-active="0" fade-out-active="0" scale-amplitude="1" id="%d" '
+		.. 'type="audio" first-edit="nothing" source-0="900001" source-1="900002" '
+		.. 'master-source-0="900001" master-source-1="900002" channels="2"/>'
+	local edits = {
+		{ "<Sources/>", "<Sources>" .. source:format(900001, 0) .. source:format(900002, 1) .. "</Sources>" },
+		{ "<Regions/>", "<Regions>" .. region:format("input", 1, 1, 900003) .. "</Regions>" },
+		{ '(<Playlist [^>]-name="' .. TRACK .. '"[^>]-)/>',
+			"%1>" .. region:format("input.1", 0, 0, 900004):gsub("%%", "%%%%") .. "</Playlist>" },
+		{ 'id%-counter="%d+"', 'id-counter="1000000"' }, -- new objects get ids above ours
+	}
+	for _, edit in ipairs(edits) do
+		local count
+		xml, count = xml:gsub(edit[1], edit[2], 1)
+		assert(count == 1, "the session file has no " .. edit[1])
+	end
+	f = assert(io.open(file, "w"))
+	f:write(xml)
+	f:close()
+end
+
+local function render(dir, input, frames, output)
+	place_input(dir, input, frames)
+	start_engine()
+	local session = load_session(dir, NAME)
+	assert(session, "cannot open the session in " .. dir)
+	link_to_master(session)
+	local export = session:simple_export()
+	export:set_folder(output:match("^(.*)/[^/]*$"))
+	export:set_name(output:match("([^/]*)%.wav$"))
+	export:set_range(0, frames)
+	assert(export:set_preset(PRESET), "no export preset " .. PRESET)
+	assert(export:check_outputs(), "the master bus has no outputs to export")
+	assert(export:run_export(), "the export failed")
+	say("period " .. session:get_block_size())
+	close_session()
+	say("exported " .. output)
+end
+
+local command = arg[1]
+if command == "make" then
+	make(arg[2], { table.unpack(arg, 3) })
+elseif command == "render" then
+	render(arg[2], arg[3], math.tointeger(tonumber(arg[4])), arg[5])
+else
+	error("usage: make DIR INDEX=VALUE... | render DIR INPUT FRAMES OUTPUT")
+end

@@ -1,0 +1,43 @@
+# Shared by the real-host tests (sourced): a private home for the host, a
+# copy of the plug-in where the host will look, and what a missing host means.
+
+# A missing host skips the test (exit 77) on a developer's machine and fails
+# it in CI, which installs every host through scripts/packages.txt.
+host_missing() {
+    echo "$1 is not installed (Debian package: $2)"
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: CI must have it; scripts/setup installs it"
+        exit 1
+    fi
+    echo "SKIP"
+    exit 77
+}
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Everything the host writes (caches, configuration, sessions) goes below
+# $work, which goes when the test ends, unless LUMPET_KEEP_HOST_FILES is set:
+# nothing of the user's is touched.
+private_home() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/lumpet-host.XXXXXX")
+    if [ -n "${LUMPET_KEEP_HOST_FILES:-}" ]; then
+        echo "keeping $work"
+    else
+        trap 'rm -rf "$work"' EXIT
+    fi
+    export HOME="$work/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+}
+
+# Copies the plug-in into $work/vst and dates it ten seconds back: Ardour
+# ignores a plug-in whose file was modified in the same second as its scan.
+install_plugin() {
+    mkdir -p "$work/vst"
+    cp "$1" "$work/vst/"
+    plugin="$work/vst/$(basename "$1")"
+    touch -d "@$(($(date +%s) - 10))" "$plugin"
+}
