@@ -87,6 +87,11 @@ struct IdentityCase {
     std::size_t limit;
 };
 
+void PrintTo(const IdentityCase& c, std::ostream* os)
+{
+    *os << "opcode " << c.opcode;
+}
+
 class Identity : public ::testing::TestWithParam<IdentityCase> {};
 
 TEST_P(Identity, WritesTheTextZeroFilledToIndexNAndNothingBeyond)
