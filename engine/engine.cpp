@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/exact_math.h"
+
 namespace {
 
 constexpr double kInverse44100 = 2.2675736961451248e-05;  // the double nearest 1/44100
@@ -71,7 +73,7 @@ inline double guardQuiet(double x, std::uint32_t noiseState)
 inline double channelStage(ChannelState& c, const BlockSetup& block, const FrameControls& f,
                            double x)
 {
-    c.envelope = std::fmax(c.envelope - block.releaseStep, std::fabs(x));
+    c.envelope = maxOf(c.envelope - block.releaseStep, std::fabs(x));
     c.holdPhase = c.holdPhase + block.attackStep;
     c.holdSum = c.holdSum + block.attackStep * c.envelope;
     if (c.holdPhase > 1.0) {
@@ -91,10 +93,9 @@ inline double channelStage(ChannelState& c, const BlockSetup& block, const Frame
         0.5;
 
     const double cutoff =
-        std::fmin(std::fmax(smoothedEnvelope * block.freqDepth + f.cutoffBase, block.minCutoff),
-                  kMaxCutoff);
+        minOf(maxOf(smoothedEnvelope * block.freqDepth + f.cutoffBase, block.minCutoff), kMaxCutoff);
     const double damping =
-        std::fmin(std::fmax(smoothedEnvelope * block.resDepth + f.dampingBase, kMinDamping), 1.0);
+        minOf(maxOf(smoothedEnvelope * block.resDepth + f.dampingBase, kMinDamping), 1.0);
 
     // Chamberlin state-variable filter: low-pass from the old band-pass state,
     // then band-pass from the new low-pass and the old band-pass state.
@@ -109,10 +110,7 @@ inline double channelStage(ChannelState& c, const BlockSetup& block, const Frame
 // exponent of y rounded to float.
 inline double dither(double y, std::uint32_t noiseState)
 {
-    int exponent = 0;
-    std::frexp(static_cast<double>(static_cast<float>(y)), &exponent);
-    return y + std::ldexp(1.0, exponent + 62) *
-                   ((static_cast<double>(noiseState) - 2147483647.0) * 5.5e-36);
+    return y + ditherScale(y) * ((static_cast<double>(noiseState) - 2147483647.0) * 5.5e-36);
 }
 
 inline void storeSample(float& out, double y, std::uint32_t noiseState)
