@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/exact_math.h"
+#include "engine/lanes.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ constexpr double kQuietThreshold = 1.18e-23;
 constexpr double kNoiseScale = 1.18e-17;
 constexpr double kMaxCutoff = 1.225;
 constexpr double kMinDamping = 0.001;
+constexpr std::int32_t kRunFrames = 128;  // frames per run of the recurrence (results on the stack)
 
 // Values computed once per block from the parameters and the sample rate.
 struct BlockSetup {
@@ -22,12 +24,6 @@ struct BlockSetup {
     double minCutoff;
 };
 
-// Values of one frame, shared by both channels.
-struct FrameControls {
-    double cutoffBase;
-    double dampingBase;
-    double gain;
-};
 
 BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float sampleRate,
                       std::int32_t frames)
@@ -58,52 +54,127 @@ BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float s
     return block;
 }
 
+// The block's values in both lanes, for the channel stage.
+struct BlockLanes {
+    Lanes attackStep;
+    Lanes releaseStep;
+    Lanes freqDepth;
+    Lanes resDepth;
+    Lanes minCutoff;
+};
+
+BlockLanes lanesOf(const BlockSetup& b)
+{
+    return BlockLanes{Lanes::both(b.attackStep), Lanes::both(b.releaseStep),
+                      Lanes::both(b.freqDepth), Lanes::both(b.resDepth),
+                      Lanes::both(b.minCutoff)};
+}
+
+// The recurrence state of both channels, lane 0 left and lane 1 right.
+struct ChannelLanes {
+    Lanes heldNewest, heldMiddle, heldOldest, holdSum, holdPhase, envelope, filterLow, filterBand;
+};
+
+ChannelLanes lanesOf(const ChannelState& l, const ChannelState& r)
+{
+    return ChannelLanes{Lanes::of(l.heldNewest, r.heldNewest), Lanes::of(l.heldMiddle, r.heldMiddle),
+                        Lanes::of(l.heldOldest, r.heldOldest), Lanes::of(l.holdSum, r.holdSum),
+                        Lanes::of(l.holdPhase, r.holdPhase),   Lanes::of(l.envelope, r.envelope),
+                        Lanes::of(l.filterLow, r.filterLow),   Lanes::of(l.filterBand, r.filterBand)};
+}
+
+void storeLanes(const ChannelLanes& c, ChannelState& l, ChannelState& r)
+{
+    const struct {
+        Lanes ChannelLanes::*lanes;
+        double ChannelState::*field;
+    } fields[] = {{&ChannelLanes::heldNewest, &ChannelState::heldNewest},
+                  {&ChannelLanes::heldMiddle, &ChannelState::heldMiddle},
+                  {&ChannelLanes::heldOldest, &ChannelState::heldOldest},
+                  {&ChannelLanes::holdSum, &ChannelState::holdSum},
+                  {&ChannelLanes::holdPhase, &ChannelState::holdPhase},
+                  {&ChannelLanes::envelope, &ChannelState::envelope},
+                  {&ChannelLanes::filterLow, &ChannelState::filterLow},
+                  {&ChannelLanes::filterBand, &ChannelState::filterBand}};
+    for (const auto& f : fields) {
+        l.*f.field = (c.*f.lanes).left();
+        r.*f.field = (c.*f.lanes).right();
+    }
+}
+
 // Inputs quieter than the threshold (zeros and subnormals included) become a
 // tiny positive noise value, so the envelope and the filter states are driven
 // by at least ~1e-13 and never decay into subnormal numbers. A NaN or an
 // infinity is no signal either and is replaced the same way, so it cannot
 // reach the state.
-inline double guardQuiet(double x, std::uint32_t noiseState)
+inline Lanes guardQuiet(Lanes x, std::uint32_t noiseLeft, std::uint32_t noiseRight)
 {
-    const double magnitude = std::fabs(x);
-    const bool usable = magnitude >= kQuietThreshold && magnitude <= DBL_MAX;
-    return usable ? x : static_cast<double>(noiseState) * kNoiseScale;
+    const Lanes magnitude = abs(x);
+    const LaneMask usable =
+        (magnitude >= Lanes::both(kQuietThreshold)) & (magnitude <= Lanes::both(DBL_MAX));
+    const Lanes substitute =
+        Lanes::of(static_cast<double>(noiseLeft), static_cast<double>(noiseRight)) *
+        Lanes::both(kNoiseScale);
+    return select(usable, x, substitute);
 }
 
-inline double channelStage(ChannelState& c, const BlockSetup& block, const FrameControls& f,
-                           double x)
+// Envelope, hold, smoothing and filter: the recurrence, for both channels.
+// Every clamp bound is a number other than zero (|x| is one after the guard),
+// so maxOf and minOf are the library's fmax and fmin; only minCutoff can be
+// zero or NaN (at an infinite or NaN sample rate), and then kLibraryFloor
+// leaves that clamp to the library.
+template <bool kLibraryFloor>
+inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffBase,
+                         Lanes dampingBase, Lanes x)
 {
-    c.envelope = maxOf(c.envelope - block.releaseStep, std::fabs(x));
+    const Lanes one = Lanes::both(1.0);
+    c.envelope = maxOf(c.envelope - block.releaseStep, abs(x));
     c.holdPhase = c.holdPhase + block.attackStep;
     c.holdSum = c.holdSum + block.attackStep * c.envelope;
-    if (c.holdPhase > 1.0) {
-        c.heldOldest = c.heldMiddle;
-        c.heldMiddle = c.heldNewest;
-        c.heldNewest = c.holdSum;
-        c.holdPhase = c.holdPhase - 1.0;
-        c.holdSum = 0.0;
+    const LaneMask hold = c.holdPhase > one;
+    if (any(hold)) {  // once per hold period
+        c.heldOldest = select(hold, c.heldMiddle, c.heldOldest);
+        c.heldMiddle = select(hold, c.heldNewest, c.heldMiddle);
+        c.heldNewest = select(hold, c.holdSum, c.heldNewest);
+        c.holdPhase = select(hold, c.holdPhase - one, c.holdPhase);
+        c.holdSum = select(hold, Lanes::both(0.0), c.holdSum);
     }
 
     // Uniform quadratic B-spline through the three held values, in this grouping.
-    const double p = c.holdPhase;
-    const double q = 1.0 - p;
-    const double smoothedEnvelope =
+    const Lanes p = c.holdPhase;
+    const Lanes q = one - p;
+    const Lanes smoothedEnvelope =
         (((q * c.heldOldest + p * c.heldMiddle) * q + c.heldMiddle) +
          (p * c.heldNewest + q * c.heldMiddle) * p) *
-        0.5;
+        Lanes::both(0.5);
 
-    const double cutoff =
-        minOf(maxOf(smoothedEnvelope * block.freqDepth + f.cutoffBase, block.minCutoff), kMaxCutoff);
-    const double damping =
-        minOf(maxOf(smoothedEnvelope * block.resDepth + f.dampingBase, kMinDamping), 1.0);
+    const Lanes movedCutoff = smoothedEnvelope * block.freqDepth + cutoffBase;
+    const Lanes cutoff = minOf(kLibraryFloor ? libraryMax(movedCutoff, block.minCutoff)
+                                             : maxOf(movedCutoff, block.minCutoff),
+                               Lanes::both(kMaxCutoff));
+    const Lanes damping =
+        minOf(maxOf(smoothedEnvelope * block.resDepth + dampingBase, Lanes::both(kMinDamping)), one);
 
     // Chamberlin state-variable filter: low-pass from the old band-pass state,
     // then band-pass from the new low-pass and the old band-pass state.
-    const double band = c.filterBand;
+    const Lanes band = c.filterBand;
     c.filterLow = c.filterLow + cutoff * band;
     c.filterBand = band + cutoff * ((damping * x - c.filterLow) - damping * band);
+}
 
-    return (c.filterLow - std::sin(c.filterBand * 0.5)) * f.gain;
+// What the output stage needs of one frame: nothing of it feeds back into the
+// state, so it runs after the recurrence. Index 0 left, 1 right.
+struct FrameResult {
+    double filterLow[2];
+    double halfBand[2];            // filterBand x 0.5, the sine's argument
+    double gain;
+    std::uint32_t noiseState[2];   // advanced, as the dither takes it
+};
+
+// The channel's output value y.
+inline double shapeOutput(const FrameResult& r, int channel)
+{
+    return (r.filterLow[channel] - std::sin(r.halfBand[channel])) * r.gain;
 }
 
 // Just under one unit in the last place of the float result, taken from the
@@ -146,45 +217,80 @@ void recoverIfNotFinite(ChannelState& c)
     }
 }
 
-template <typename Sample>
-void runBlock(EngineState& shared, const ParameterValues& values, float sampleRate,
-              const Sample* const* inputs, Sample* const* outputs, std::int32_t frames)
+// The recurrence over frames [start, end) of a block of `frames`, with no
+// library call unless kLibraryFloor, so that the state stays in registers.
+template <bool kLibraryFloor, typename Sample>
+void runRecurrence(ChannelLanes& state, std::uint32_t (&noise)[2], const BlockLanes& block,
+                   const EngineState& ramps, const Sample* const (&in)[2], std::int32_t start,
+                   std::int32_t end, std::int32_t frames, FrameResult* results)
 {
-    const Sample* inL = inputs[0];
-    const Sample* inR = inputs[1];
-    Sample* outL = outputs[0];
-    Sample* outR = outputs[1];
-    const BlockSetup block = setUpBlock(shared, values, sampleRate, frames);
-    if (frames <= 0) {
-        return;
-    }
-
-    EngineState state = shared;  // the frame loop works on locals, written back at the end
+    ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
+    std::uint32_t noiseLeft = noise[0];
+    std::uint32_t noiseRight = noise[1];
     const double count = frames;
-    for (std::int32_t i = 0; i < frames; ++i) {
-        // Both inputs of the frame are read before either output is written,
-        // so an output array may be either input array.
-        double xL = inL[i];
-        double xR = inR[i];
-        xL = guardQuiet(xL, state.left.noiseState);
-        xR = guardQuiet(xR, state.right.noiseState);
+    for (std::int32_t i = start; i < end; ++i) {
+        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseLeft, noiseRight);
 
         const double r = static_cast<double>(frames - 1 - i) / count;
         const double q = 1.0 - r;
-        const FrameControls f{q * state.freqTo + r * state.freqFrom,
-                              q * state.resTo + r * state.resFrom,
-                              r * state.gainFrom + q * state.gainTo};
+        const double cutoffBase = q * ramps.freqTo + r * ramps.freqFrom;
+        const double dampingBase = q * ramps.resTo + r * ramps.resFrom;
+        const double gain = r * ramps.gainFrom + q * ramps.gainTo;
 
-        const double yL = channelStage(state.left, block, f, xL);
-        const double yR = channelStage(state.right, block, f, xR);
-        state.left.noiseState = nextNoise(state.left.noiseState);
-        state.right.noiseState = nextNoise(state.right.noiseState);
-        storeSample(outL[i], yL, state.left.noiseState);
-        storeSample(outR[i], yR, state.right.noiseState);
+        channelStage<kLibraryFloor>(c, block, Lanes::both(cutoffBase), Lanes::both(dampingBase), x);
+        noiseLeft = nextNoise(noiseLeft);
+        noiseRight = nextNoise(noiseRight);
+
+        FrameResult& result = results[i - start];
+        _mm_storeu_pd(result.filterLow, c.filterLow.v);
+        _mm_storeu_pd(result.halfBand, (c.filterBand * Lanes::both(0.5)).v);
+        result.gain = gain;
+        result.noiseState[0] = noiseLeft;
+        result.noiseState[1] = noiseRight;
     }
+    state = c;
+    noise[0] = noiseLeft;
+    noise[1] = noiseRight;
+}
+
+template <typename Sample>
+void runBlock(EngineState& state, const ParameterValues& values, float sampleRate,
+              const Sample* const* inputs, Sample* const* outputs, std::int32_t frames)
+{
+    const Sample* const in[2] = {inputs[0], inputs[1]};
+    Sample* const out[2] = {outputs[0], outputs[1]};
+    const BlockSetup setup = setUpBlock(state, values, sampleRate, frames);
+    if (frames <= 0) {
+        return;
+    }
+    const BlockLanes block = lanesOf(setup);
+    const bool libraryFloor = setup.minCutoff == 0.0 || std::isnan(setup.minCutoff);
+
+    // The frames go in runs: first the recurrence over the run, then the
+    // output stage with its sine calls. The run's inputs are all read before
+    // any of its outputs is written, so an output array may be either input array.
+    ChannelLanes c = lanesOf(state.left, state.right);
+    std::uint32_t noise[2] = {state.left.noiseState, state.right.noiseState};
+    FrameResult results[kRunFrames];
+    for (std::int32_t start = 0; start < frames; start += kRunFrames) {
+        const std::int32_t end = frames - start < kRunFrames ? frames : start + kRunFrames;
+        if (libraryFloor) {
+            runRecurrence<true>(c, noise, block, state, in, start, end, frames, results);
+        } else {
+            runRecurrence<false>(c, noise, block, state, in, start, end, frames, results);
+        }
+        for (std::int32_t i = start; i < end; ++i) {
+            const FrameResult& result = results[i - start];
+            for (int channel = 0; channel < 2; ++channel) {
+                storeSample(out[channel][i], shapeOutput(result, channel), result.noiseState[channel]);
+            }
+        }
+    }
+    storeLanes(c, state.left, state.right);
+    state.left.noiseState = noise[0];
+    state.right.noiseState = noise[1];
     recoverIfNotFinite(state.left);  // once per block, not per frame
     recoverIfNotFinite(state.right);
-    shared = state;
 }
 
 }  // namespace

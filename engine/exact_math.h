@@ -1,33 +1,10 @@
-// Inline forms of the library calls of the frame loop that give the library's
-// results bit for bit. A call would force the loop's live values out of the
+// The dither's power of two without frexp and ldexp, giving their result bit
+// for bit. A call would force the frame loop's live values out of the
 // registers (every vector register is caller-saved).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-
-// std::fmax(a, b). When a and b are ordered and a != -b they are not both
-// zero, so the larger one is the answer (equal ones are the same number).
-// NaN operands and zeros of either sign, whose order the libraries decide
-// (differently on x86-64 and i386), are left to the library; that branch
-// is rarely taken.
-inline double maxOf(double a, double b)
-{
-    if (!std::islessgreater(a, -b)) {
-        return std::fmax(a, b);
-    }
-    return a > b ? a : b;
-}
-
-// std::fmin(a, b), on the same terms.
-inline double minOf(double a, double b)
-{
-    if (!std::islessgreater(a, -b)) {
-        return std::fmin(a, b);
-    }
-    return a < b ? a : b;
-}
 
 // 2^(e + 62), where e is the exponent that std::frexp reports for y rounded
 // to float and widened back: f = m x 2^e with 0.5 <= m < 1, and e = 0 for

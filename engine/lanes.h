@@ -1,0 +1,63 @@
+// Two doubles in one SSE2 register, lane 0 for the left channel and lane 1
+// for the right, so that one channel stage computes both channels at once.
+// Every lane operation is the scalar IEEE operation on that lane, so each
+// channel gets the bits that scalar code would give it.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cmath>
+
+struct Lanes {
+    __m128d v;
+
+    static Lanes of(double left, double right) { return {_mm_set_pd(right, left)}; }
+    static Lanes both(double x) { return {_mm_set1_pd(x)}; }
+    double left() const { return _mm_cvtsd_f64(v); }
+    double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+};
+
+// All ones in a lane where a comparison holds.
+struct LaneMask {
+    __m128d bits;
+};
+
+inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Lanes operator-(Lanes a, Lanes b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline Lanes operator-(Lanes a) { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))}; }
+inline Lanes abs(Lanes a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
+
+// Ordered comparisons: false in a lane holding a NaN.
+inline LaneMask operator>(Lanes a, Lanes b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+inline LaneMask operator>=(Lanes a, Lanes b) { return {_mm_cmpge_pd(a.v, b.v)}; }
+inline LaneMask operator<=(Lanes a, Lanes b) { return {_mm_cmple_pd(a.v, b.v)}; }
+inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.bits, b.bits)}; }
+inline bool any(LaneMask m) { return _mm_movemask_pd(m.bits) != 0; }
+
+// Per lane: m ? a : b.
+inline Lanes select(LaneMask m, Lanes a, Lanes b)
+{
+    return {_mm_or_pd(_mm_and_pd(m.bits, a.v), _mm_andnot_pd(m.bits, b.v))};
+}
+
+// std::fmax(a, b) per lane, for a bound b that is neither zero nor NaN and
+// an a that is no signaling NaN (arithmetic never gives one). Then nothing
+// is left to the library's choice: zeros of both signs cannot meet, and a
+// NaN a gives b, as maxpd does with its second operand.
+inline Lanes maxOf(Lanes a, Lanes b)
+{
+    return {_mm_max_pd(a.v, b.v)};
+}
+
+// std::fmin(a, b) per lane, on the same terms.
+inline Lanes minOf(Lanes a, Lanes b)
+{
+    return {_mm_min_pd(a.v, b.v)};
+}
+
+// std::fmax per lane from the library itself, for any operands.
+inline Lanes libraryMax(Lanes a, Lanes b)
+{
+    return Lanes::of(std::fmax(a.left(), b.left()), std::fmax(a.right(), b.right()));
+}
