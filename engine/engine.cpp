@@ -107,15 +107,12 @@ void storeLanes(const ChannelLanes& c, ChannelState& l, ChannelState& r)
 // by at least ~1e-13 and never decay into subnormal numbers. A NaN or an
 // infinity is no signal either and is replaced the same way, so it cannot
 // reach the state.
-inline Lanes guardQuiet(Lanes x, std::uint32_t noiseLeft, std::uint32_t noiseRight)
+inline Lanes guardQuiet(Lanes x, Lanes noiseValue)
 {
     const Lanes magnitude = abs(x);
     const LaneMask usable =
         (magnitude >= Lanes::both(kQuietThreshold)) & (magnitude <= Lanes::both(DBL_MAX));
-    const Lanes substitute =
-        Lanes::of(static_cast<double>(noiseLeft), static_cast<double>(noiseRight)) *
-        Lanes::both(kNoiseScale);
-    return select(usable, x, substitute);
+    return select(usable, x, noiseValue * Lanes::both(kNoiseScale));
 }
 
 // Envelope, hold, smoothing and filter: the recurrence, for both channels.
@@ -168,7 +165,7 @@ struct FrameResult {
     double filterLow[2];
     double halfBand[2];            // filterBand x 0.5, the sine's argument
     double gain;
-    std::uint32_t noiseState[2];   // advanced, as the dither takes it
+    double noiseValue[2];          // the advanced noise state, as the dither takes it
 };
 
 // The channel's output value y.
@@ -179,17 +176,17 @@ inline double shapeOutput(const FrameResult& r, int channel)
 
 // Just under one unit in the last place of the float result, taken from the
 // exponent of y rounded to float.
-inline double dither(double y, std::uint32_t noiseState)
+inline double dither(double y, double noiseValue)
 {
-    return y + ditherScale(y) * ((static_cast<double>(noiseState) - 2147483647.0) * 5.5e-36);
+    return y + ditherScale(y) * ((noiseValue - 2147483647.0) * 5.5e-36);
 }
 
-inline void storeSample(float& out, double y, std::uint32_t noiseState)
+inline void storeSample(float& out, double y, double noiseValue)
 {
-    out = static_cast<float>(dither(y, noiseState));
+    out = static_cast<float>(dither(y, noiseValue));
 }
 
-inline void storeSample(double& out, double y, std::uint32_t /*noiseState*/)
+inline void storeSample(double& out, double y, double /*noiseValue*/)
 {
     out = y;
 }
@@ -220,16 +217,16 @@ void recoverIfNotFinite(ChannelState& c)
 // The recurrence over frames [start, end) of a block of `frames`, with no
 // library call unless kLibraryFloor, so that the state stays in registers.
 template <bool kLibraryFloor, typename Sample>
-void runRecurrence(ChannelLanes& state, std::uint32_t (&noise)[2], const BlockLanes& block,
+void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& block,
                    const EngineState& ramps, const Sample* const (&in)[2], std::int32_t start,
                    std::int32_t end, std::int32_t frames, FrameResult* results)
 {
     ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
-    std::uint32_t noiseLeft = noise[0];
-    std::uint32_t noiseRight = noise[1];
+    NoiseLanes n = noise;
+    Lanes noiseValue = valueOf(n);
     const double count = frames;
     for (std::int32_t i = start; i < end; ++i) {
-        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseLeft, noiseRight);
+        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
 
         const double r = static_cast<double>(frames - 1 - i) / count;
         const double q = 1.0 - r;
@@ -238,19 +235,17 @@ void runRecurrence(ChannelLanes& state, std::uint32_t (&noise)[2], const BlockLa
         const double gain = r * ramps.gainFrom + q * ramps.gainTo;
 
         channelStage<kLibraryFloor>(c, block, Lanes::both(cutoffBase), Lanes::both(dampingBase), x);
-        noiseLeft = nextNoise(noiseLeft);
-        noiseRight = nextNoise(noiseRight);
+        n = nextNoise(n);
+        noiseValue = valueOf(n);
 
         FrameResult& result = results[i - start];
         _mm_storeu_pd(result.filterLow, c.filterLow.v);
         _mm_storeu_pd(result.halfBand, (c.filterBand * Lanes::both(0.5)).v);
         result.gain = gain;
-        result.noiseState[0] = noiseLeft;
-        result.noiseState[1] = noiseRight;
+        _mm_storeu_pd(result.noiseValue, noiseValue.v);
     }
     state = c;
-    noise[0] = noiseLeft;
-    noise[1] = noiseRight;
+    noise = n;
 }
 
 template <typename Sample>
@@ -270,7 +265,7 @@ void runBlock(EngineState& state, const ParameterValues& values, float sampleRat
     // output stage with its sine calls. The run's inputs are all read before
     // any of its outputs is written, so an output array may be either input array.
     ChannelLanes c = lanesOf(state.left, state.right);
-    std::uint32_t noise[2] = {state.left.noiseState, state.right.noiseState};
+    NoiseLanes noise = NoiseLanes::of(state.left.noiseState, state.right.noiseState);
     FrameResult results[kRunFrames];
     for (std::int32_t start = 0; start < frames; start += kRunFrames) {
         const std::int32_t end = frames - start < kRunFrames ? frames : start + kRunFrames;
@@ -282,13 +277,13 @@ void runBlock(EngineState& state, const ParameterValues& values, float sampleRat
         for (std::int32_t i = start; i < end; ++i) {
             const FrameResult& result = results[i - start];
             for (int channel = 0; channel < 2; ++channel) {
-                storeSample(out[channel][i], shapeOutput(result, channel), result.noiseState[channel]);
+                storeSample(out[channel][i], shapeOutput(result, channel), result.noiseValue[channel]);
             }
         }
     }
     storeLanes(c, state.left, state.right);
-    state.left.noiseState = noise[0];
-    state.right.noiseState = noise[1];
+    state.left.noiseState = noise.left();
+    state.right.noiseState = noise.right();
     recoverIfNotFinite(state.left);  // once per block, not per frame
     recoverIfNotFinite(state.right);
 }

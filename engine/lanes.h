@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 
 struct Lanes {
     __m128d v;
@@ -60,4 +61,37 @@ inline Lanes minOf(Lanes a, Lanes b)
 inline Lanes libraryMax(Lanes a, Lanes b)
 {
     return Lanes::of(std::fmax(a.left(), b.left()), std::fmax(a.right(), b.right()));
+}
+
+// Both channels' xorshift states, in the two low 32-bit lanes.
+struct NoiseLanes {
+    __m128i s;
+
+    static NoiseLanes of(std::uint32_t left, std::uint32_t right)
+    {
+        return {_mm_set_epi32(0, 0, static_cast<int>(right), static_cast<int>(left))};
+    }
+    std::uint32_t left() const { return static_cast<std::uint32_t>(_mm_cvtsi128_si32(s)); }
+    std::uint32_t right() const
+    {
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 4)));
+    }
+};
+
+// nextNoise on each lane.
+inline NoiseLanes nextNoise(NoiseLanes n)
+{
+    __m128i s = n.s;
+    s = _mm_xor_si128(s, _mm_slli_epi32(s, 13));
+    s = _mm_xor_si128(s, _mm_srli_epi32(s, 17));
+    s = _mm_xor_si128(s, _mm_slli_epi32(s, 5));
+    return {s};
+}
+
+// Each state as a double, exactly: 2^52 + s is a double whose low 32 bits
+// are s, from which 2^52 is taken again.
+inline Lanes valueOf(NoiseLanes n)
+{
+    const __m128i twoTo52 = _mm_set1_epi32(0x43300000);
+    return Lanes{_mm_castsi128_pd(_mm_unpacklo_epi32(n.s, twoTo52))} - Lanes::both(4503599627370496.0);
 }
