@@ -24,7 +24,6 @@ struct BlockSetup {
     double minCutoff;
 };
 
-
 BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float sampleRate,
                       std::int32_t frames)
 {
