@@ -145,6 +145,14 @@ void runCase(const AgreementCase& c, Path path)
         const int frames = wanted <= 0 ? wanted : static_cast<int>(std::min<std::size_t>(wanted, input.frames() - at));
         const std::size_t n = frames > 0 ? static_cast<std::size_t>(frames) : 0;
         const bool useFloat = path == Path::Float || (path == Path::Alternate && b % 2 == 0);
+        if (b == 4) {  // a change mid-stream: the ramps move from the old values to the new
+            reference::Parameters changed = c.parameters;
+            changed.baseFrq = 1.0f - changed.baseFrq * 0.5f;
+            changed.baseRes = 0.5f * changed.baseRes + 0.25f;
+            changed.output = 0.8f;
+            changed.moveFrq = 0.5f * changed.moveFrq + 0.3f;
+            twin.set(changed);
+        }
         if (useFloat) {
             std::vector<float> l(input.left.begin() + at, input.left.begin() + at + n);
             std::vector<float> r(input.right.begin() + at, input.right.begin() + at + n);
@@ -336,18 +344,22 @@ TEST(Paths, FloatOutputIsTheDoubleResultDitheredAndRounded)
     const Stereo<float> outF = testhost::render(*f.effect, input, 512);
     const Stereo<double> outD = testhost::renderDouble(*d.effect, widen(input), 512);
     int differing = 0;
+    double largest = 0.0;
     for (std::size_t i = 0; i < input.frames(); ++i) {
         for (auto [y, out] : {std::pair{outD.left[i], outF.left[i]}, std::pair{outD.right[i], outF.right[i]}}) {
             int e = 0;
             std::frexp(static_cast<double>(static_cast<float>(y)), &e);
             const double unit = std::ldexp(1.0, e - 24);  // one unit in the last place at y's exponent
-            ASSERT_LE(std::fabs(static_cast<double>(out) - y), 1.4139 * unit) << i;
+            const double distance = std::fabs(static_cast<double>(out) - y) / unit;
+            ASSERT_LE(distance, 1.4139) << i;
+            largest = std::max(largest, distance);
             const float rounded = static_cast<float>(y);
             ASSERT_LE(std::fabs(static_cast<double>(rounded) - out), 2.0 * unit) << i;
             differing += rounded != out;
         }
     }
     EXPECT_GT(differing, 100);  // the dither is really there
+    EXPECT_GT(largest, 1.2);    // and spans most of its +-0.914 units
 }
 
 TEST(Paths, SwitchingPathsEveryBlockKeepsTheStreamOfEachPath)

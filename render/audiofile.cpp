@@ -1,0 +1,237 @@
+#include "render/audiofile.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "render/failure.h"
+
+namespace {
+
+// libsndfile's messages end in a full stop; ours are one line without.
+std::string reason(SNDFILE* file)
+{
+    std::string text = sf_strerror(file);
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+sf_count_t readFrames(SNDFILE* file, float* data, sf_count_t frames)
+{
+    return sf_readf_float(file, data, frames);
+}
+sf_count_t readFrames(SNDFILE* file, double* data, sf_count_t frames)
+{
+    return sf_readf_double(file, data, frames);
+}
+sf_count_t writeFrames(SNDFILE* file, const float* data, sf_count_t frames)
+{
+    return sf_writef_float(file, data, frames);
+}
+sf_count_t writeFrames(SNDFILE* file, const double* data, sf_count_t frames)
+{
+    return sf_writef_double(file, data, frames);
+}
+
+bool holds(int format, double sampleRate)
+{
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(sampleRate);
+    info.channels = 2;
+    info.format = format;
+    return sf_format_check(&info) != 0;
+}
+
+// The container for a file name's extension: libsndfile's own list, plus the
+// usual names it lists under others.
+int containerFor(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return 0;
+    }
+    const std::string extension = path.substr(dot + 1);
+    const char* listed = extension.c_str();
+    constexpr const char* kAliases[][2] = {{"aif", "aiff"}, {"ogg", "oga"}, {"mp3", "m1a"}};
+    for (const auto& alias : kAliases) {
+        if (strcasecmp(listed, alias[0]) == 0) {
+            listed = alias[1];
+        }
+    }
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO major{};
+        major.format = i;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major);
+        if (major.extension != nullptr && strcasecmp(major.extension, listed) == 0) {
+            return major.format & SF_FORMAT_TYPEMASK;
+        }
+    }
+    throw Failure("cannot write " + path + ": no audio file type has the extension ." +
+                  extension);
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : path_(path)
+{
+    descriptor_ = open(path.c_str(), O_RDONLY);
+    if (descriptor_ < 0) {
+        throw Failure("cannot read " + path + ": " + std::strerror(errno));
+    }
+    file_ = sf_open_fd(descriptor_, SFM_READ, &info_, SF_FALSE);
+    if (file_ == nullptr) {
+        const std::string why = reason(nullptr);
+        close(descriptor_);
+        throw Failure("cannot read " + path + ": " + why);
+    }
+    if (info_.channels < 1 || info_.channels > 2) {
+        const int channels = info_.channels;
+        sf_close(file_);
+        close(descriptor_);
+        throw Failure(path + " has " + std::to_string(channels) +
+                      " channels; lumpet-render takes mono or stereo");
+    }
+}
+
+InputFile::~InputFile()
+{
+    sf_close(file_);
+    close(descriptor_);
+}
+
+template <typename Sample>
+std::size_t InputFile::readAs(std::vector<Sample>& interleaved, Sample* left, Sample* right,
+                              std::size_t frames)
+{
+    const auto channels = static_cast<std::size_t>(info_.channels);
+    interleaved.resize(std::max(interleaved.size(), frames * channels));
+    const sf_count_t got = readFrames(file_, interleaved.data(), static_cast<sf_count_t>(frames));
+    if (got < 0 || (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)) {
+        throw Failure("cannot read " + path_ + ": " + reason(file_));
+    }
+    const auto count = static_cast<std::size_t>(got);
+    for (std::size_t i = 0; i < count; ++i) {
+        left[i] = interleaved[i * channels];
+        right[i] = interleaved[i * channels + channels - 1];
+    }
+    return count;
+}
+
+std::size_t InputFile::read(float* left, float* right, std::size_t frames)
+{
+    return readAs(floats_, left, right, frames);
+}
+
+std::size_t InputFile::read(double* left, double* right, std::size_t frames)
+{
+    return readAs(doubles_, left, right, frames);
+}
+
+OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
+    : path_(path), pending_(path)
+{
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(sampleRate);
+    info.channels = 2;
+    info.format = format;
+    file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (file_ == nullptr) {
+        throw Failure("cannot write " + path + ": " + reason(nullptr));
+    }
+    // Integer samples beyond full scale are clipped, not wrapped around; and no
+    // peak chunk, whose time stamp would make two equal renders differ.
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+}
+
+OutputFile::~OutputFile()
+{
+    if (file_ != nullptr) {
+        sf_close(file_);
+    }
+}
+
+template <typename Sample>
+void OutputFile::writeAs(std::vector<Sample>& interleaved, const Sample* left,
+                         const Sample* right, std::size_t frames)
+{
+    interleaved.resize(std::max(interleaved.size(), frames * 2));
+    for (std::size_t i = 0; i < frames; ++i) {
+        interleaved[2 * i] = left[i];
+        interleaved[2 * i + 1] = right[i];
+    }
+    const auto count = static_cast<sf_count_t>(frames);
+    if (writeFrames(file_, interleaved.data(), count) != count) {
+        throw Failure("cannot write " + path_ + ": " + reason(file_));
+    }
+}
+
+void OutputFile::write(const float* left, const float* right, std::size_t frames)
+{
+    writeAs(floats_, left, right, frames);
+}
+
+void OutputFile::write(const double* left, const double* right, std::size_t frames)
+{
+    writeAs(doubles_, left, right, frames);
+}
+
+void OutputFile::commit()
+{
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) {
+        throw Failure("cannot write " + path_ + ": " + sf_error_number(closed));
+    }
+    pending_.commit();
+}
+
+int outputFormat(const std::string& path, int inputFormat, const std::string& sampleType,
+                 double sampleRate)
+{
+    int container = containerFor(path);
+    if (container == 0) {
+        container = inputFormat & SF_FORMAT_TYPEMASK;
+    }
+    struct Named {
+        const char* name;
+        int type;
+    };
+    constexpr Named kTypes[] = {{"float", SF_FORMAT_FLOAT}, {"double", SF_FORMAT_DOUBLE},
+                                {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24},
+                                {"pcm32", SF_FORMAT_PCM_32}};
+    if (!sampleType.empty()) {
+        for (const Named& type : kTypes) {
+            if (sampleType == type.name) {
+                if (!holds(container | type.type, sampleRate)) {
+                    throw Failure("cannot write " + path + ": the file type does not hold " +
+                                  sampleType + " samples");
+                }
+                return container | type.type;
+            }
+        }
+        throw Failure("unknown sample type " + sampleType);
+    }
+    // The input's sample type if the container holds it (a coded one such as
+    // Vorbis only in the input's own container), else the nearest one that fits.
+    const int inputType = inputFormat & SF_FORMAT_SUBMASK;
+    const bool plain = inputType >= SF_FORMAT_PCM_S8 && inputType <= SF_FORMAT_DOUBLE;
+    const bool kept = plain || container == (inputFormat & SF_FORMAT_TYPEMASK);
+    const int candidates[] = {kept ? inputType : SF_FORMAT_FLOAT, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24,
+                              SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III};
+    for (const int type : candidates) {
+        if (holds(container | type, sampleRate)) {
+            return container | type;
+        }
+    }
+    throw Failure("cannot write " + path + ": the file type holds none of the usual sample types");
+}

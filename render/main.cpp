@@ -1,0 +1,121 @@
+// lumpet-render: runs a stereo VST 2.4 effect over audio files, as a host does.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "render/demo.h"
+#include "render/failure.h"
+#include "render/options.h"
+#include "render/pendingfile.h"
+#include "render/plugin.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr VstInt32 kLumpetID = 0x6C756D70;  // 'lump'
+
+std::string fourCharacters(VstInt32 id)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((id >> shift) & 0xFF);
+        text += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return text;
+}
+
+void printListing(Plugin& plugin)
+{
+    const AEffect& record = plugin.record();
+    std::printf("%s: %s by %s, version %ld, id '%s'\n", plugin.path().c_str(),
+                plugin.text(effGetEffectName).c_str(), plugin.text(effGetVendorString).c_str(),
+                static_cast<long>(plugin.dispatch(effGetVendorVersion)),
+                fourCharacters(record.uniqueID).c_str());
+    std::printf("%d inputs, %d outputs, %d programs, %d parameters, 64-bit path: %s, "
+                "state chunk: %s\n",
+                record.numInputs, record.numOutputs, record.numPrograms, record.numParams,
+                plugin.hasDoublePath() ? "yes" : "no",
+                (record.flags & effFlagsProgramChunks) != 0 ? "yes" : "no");
+    for (int index = 0; index < plugin.parameterCount(); ++index) {
+        const std::string label = plugin.text(effGetParamLabel, index);
+        std::printf("%3d  %-8s  %-9.6f  %s%s%s\n", index,
+                    plugin.text(effGetParamName, index).c_str(), plugin.parameter(index),
+                    plugin.text(effGetParamDisplay, index).c_str(), label.empty() ? "" : " ",
+                    label.c_str());
+    }
+}
+
+std::vector<unsigned char> readStateFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw Failure("cannot read " + path + ": " + std::strerror(errno));
+    }
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+}
+
+void run(const Options& options)
+{
+    stopRendersOnSignals();
+    Plugin plugin(options.plugin.empty() ? findDefaultPlugin() : options.plugin);
+    if (!options.loadState.empty()) {
+        plugin.loadState(readStateFile(options.loadState), options.loadState);
+    }
+    if (!options.demo.empty() && plugin.record().uniqueID == kLumpetID) {
+        for (const DemoSetting& setting : lumpetDemoSettings()) {
+            plugin.setParameter(plugin.findParameter(setting.name), setting.value);
+        }
+    }
+    for (const Setting& setting : options.settings) {
+        plugin.setParameter(plugin.findParameter(setting.name), setting.value);
+    }
+    if (options.list) {
+        printListing(plugin);
+    }
+    if (!options.saveState.empty()) {
+        const std::vector<unsigned char> state = plugin.state();
+        writeWholeFile(options.saveState, state.data(), state.size());
+    }
+
+    RenderJob job;
+    job.input = options.input;
+    job.output = options.output;
+    job.sampleType = options.format;
+    job.block = options.block;
+    job.doublePrecision = options.precision == 64;
+    job.tail = options.tail;
+    if (!options.demo.empty()) {
+        runDemo(plugin, options.demo, job);
+    } else if (!options.input.empty()) {
+        renderFile(plugin, job);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(usageText(), stdout);
+            return 0;
+        }
+        run(options);
+        return 0;
+    } catch (const UsageFailure& failure) {
+        std::fprintf(stderr, "lumpet-render: %s (see lumpet-render --help)\n", failure.what());
+        return 2;
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "lumpet-render: %s\n", failure.what());
+        return 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "lumpet-render: %s\n", failure.what());
+        return 1;
+    }
+}

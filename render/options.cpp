@@ -1,0 +1,165 @@
+#include "render/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "render/failure.h"
+
+namespace {
+
+constexpr int kMaxBlock = 65536;
+constexpr double kMaxTail = 3600.0;
+
+bool readNumber(const std::string& text, double& number)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(number);
+}
+
+int readWhole(const std::string& option, const std::string& text, int low, int high)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || number < low || number > high) {
+        throw UsageFailure(option + " takes a whole number from " + std::to_string(low) +
+                           " to " + std::to_string(high) + ", not '" + text + "'");
+    }
+    return static_cast<int>(number);
+}
+
+Setting readSetting(const std::string& text)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw UsageFailure("--set takes NAME=VALUE, not '" + text + "'");
+    }
+    const std::string value = text.substr(equals + 1);
+    double number = 0.0;
+    if (!readNumber(value, number)) {
+        throw UsageFailure("--set " + text + ": '" + value + "' is not a number");
+    }
+    if (number < 0.0 || number > 1.0) {
+        throw UsageFailure("--set " + text + ": the value must lie from 0 to 1");
+    }
+    return Setting{text.substr(0, equals), static_cast<float>(number), text};
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        if (option.size() < 2 || option[0] != '-') {  // "-" too is a name
+            positional.push_back(option);
+            continue;
+        }
+        if (option == "--") {
+            positional.insert(positional.end(), arguments.begin() + i + 1, arguments.end());
+            break;
+        }
+        if (option == "-h" || option == "--help") {
+            options.help = true;
+            return options;
+        }
+        if (option == "--list") {
+            options.list = true;
+            continue;
+        }
+        // Every other option takes a value, as --name VALUE or --name=VALUE.
+        std::string value;
+        const std::size_t equals = option.find('=');
+        if (equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            throw UsageFailure(option + " needs a value");
+        }
+        if (option == "--plugin") {
+            options.plugin = value;
+        } else if (option == "--set") {
+            options.settings.push_back(readSetting(value));
+        } else if (option == "--load-state") {
+            options.loadState = value;
+        } else if (option == "--save-state") {
+            options.saveState = value;
+        } else if (option == "--block") {
+            options.block = readWhole(option, value, 1, kMaxBlock);
+        } else if (option == "--precision") {
+            if (value != "32" && value != "64") {
+                throw UsageFailure("--precision takes 32 or 64, not '" + value + "'");
+            }
+            options.precision = value == "64" ? 64 : 32;
+        } else if (option == "--tail") {
+            double seconds = 0.0;
+            if (!readNumber(value, seconds) || seconds < 0.0 || seconds > kMaxTail) {
+                throw UsageFailure("--tail takes seconds from 0 to 3600, not '" + value + "'");
+            }
+            options.tail = seconds;
+        } else if (option == "--format") {
+            if (value != "float" && value != "double" && value != "pcm16" && value != "pcm24" &&
+                value != "pcm32") {
+                throw UsageFailure("--format takes float, double, pcm16, pcm24 or pcm32, not '" +
+                                   value + "'");
+            }
+            options.format = value;
+        } else if (option == "--demo") {
+            if (value.empty()) {
+                throw UsageFailure("--demo needs a folder");
+            }
+            options.demo = value;
+        } else {
+            throw UsageFailure("unknown option '" + option + "'");
+        }
+    }
+
+    const bool onlyThePlugin = options.list || !options.saveState.empty();
+    if (!options.demo.empty()) {
+        if (!positional.empty()) {
+            throw UsageFailure("--demo takes no INPUT or OUTPUT");
+        }
+    } else if (positional.size() == 2) {
+        options.input = positional[0];
+        options.output = positional[1];
+    } else if (!(positional.empty() && onlyThePlugin)) {
+        throw UsageFailure("expected INPUT and OUTPUT");
+    }
+    return options;
+}
+
+const char* usageText()
+{
+    return "usage: lumpet-render [options] INPUT OUTPUT\n"
+           "       lumpet-render [options] --demo DIR\n"
+           "       lumpet-render [options] --list | --save-state FILE\n"
+           "Runs a stereo VST 2.4 effect over an audio file, block by block, as a host does.\n"
+           "A mono input feeds both channels; the output is stereo, in the container its\n"
+           "name's extension gives and in the input's sample type.\n"
+           "\n"
+           "  --plugin PATH        the effect library (default: the Lumpet library beside\n"
+           "                       this program, then $VST_PATH, ~/.vst, /usr/local/lib/vst,\n"
+           "                       /usr/lib/vst)\n"
+           "  --set NAME=VALUE     set a parameter, by name (any case) or index, to 0..1;\n"
+           "                       may be repeated\n"
+           "  --list               print the plug-in's identity and parameters\n"
+           "  --load-state FILE    restore the plug-in's state chunk from FILE\n"
+           "  --save-state FILE    save the plug-in's state chunk to FILE\n"
+           "  --block N            frames per block (default 512)\n"
+           "  --precision 32|64    processing path (default 32; 64 if the plug-in has it)\n"
+           "  --tail SECONDS       silence rendered after the input (default 0)\n"
+           "  --format TYPE        output sample type: float, double, pcm16, pcm24, pcm32\n"
+           "  --demo DIR           render a built-in demo into DIR/demo-in.wav and\n"
+           "                       DIR/demo-out.wav (and spectrograms, if sox is installed)\n"
+           "  -h, --help           this text\n";
+}

@@ -1,0 +1,32 @@
+// The command line of lumpet-render, parsed and checked before anything runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Setting {
+    std::string name;  // a parameter name (any case) or an index
+    float value;       // 0..1
+    std::string text;  // as given, for messages
+};
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::string plugin;       // empty: look for the Lumpet library
+    std::vector<Setting> settings;
+    bool list = false;
+    std::string loadState;
+    std::string saveState;
+    int block = 512;
+    int precision = 32;
+    double tail = 0.0;        // seconds of silence after the input
+    std::string format;       // empty: the input's sample type
+    std::string demo;         // folder for the demo files
+    bool help = false;
+};
+
+// Throws UsageFailure for anything that cannot be run.
+Options parseOptions(const std::vector<std::string>& arguments);
+
+const char* usageText();

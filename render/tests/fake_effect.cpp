@@ -1,0 +1,46 @@
+// A library lumpet-render must refuse. With WITH_ENTRY_POINT: a well-formed
+// VST 2.4 effect with one input and one output. Without: no entry point at all.
+#include "vst/aeffect.h"
+
+namespace {
+
+VstIntPtr dispatch(AEffect* /*effect*/, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == effClose ? 1 : 0;
+}
+
+void processNothing(AEffect*, float**, float**, VstInt32) {}
+void setNothing(AEffect*, VstInt32, float) {}
+float getNothing(AEffect*, VstInt32)
+{
+    return 0.0f;
+}
+
+}  // namespace
+
+#ifdef WITH_ENTRY_POINT
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback)
+{
+    static AEffect effect{};
+    effect.magic = kEffectMagic;
+    effect.dispatcher = dispatch;
+    effect.process = processNothing;
+    effect.setParameter = setNothing;
+    effect.getParameter = getNothing;
+    effect.numInputs = 1;
+    effect.numOutputs = 1;
+    effect.flags = effFlagsCanReplacing;
+    effect.processReplacing = processNothing;
+    return &effect;
+}
+#else
+extern "C" __attribute__((visibility("default"))) AEffect* notAnEntryPoint()
+{
+    static AEffect effect{};
+    effect.dispatcher = dispatch;
+    effect.process = processNothing;
+    effect.setParameter = setNothing;
+    effect.getParameter = getNothing;
+    return &effect;
+}
+#endif

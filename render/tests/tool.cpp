@@ -1,0 +1,145 @@
+#include "render/tests/tool.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tool {
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit)
+{
+    Folder scratch;
+    const std::string outPath = scratch / "stdout";
+    const std::string errPath = scratch / "stderr";
+    std::vector<std::string> words = {LUMPET_RENDER_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (fileSizeLimit > 0) {
+            // A write past the limit then fails with EFBIG instead of killing the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        outcome.status = WEXITSTATUS(status);
+    }
+    outcome.out = contents(outPath);
+    outcome.err = contents(errPath);
+    return outcome;
+}
+
+Folder::Folder()
+{
+    const char* top = std::getenv("TMPDIR");
+    std::string pattern = std::string(top != nullptr ? top : "/tmp") + "/lumpet-render-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a folder from " << pattern;
+    }
+    path_ = pattern;
+}
+
+Folder::~Folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> Folder::names() const
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+template <typename Sample>
+void writeAudio(const std::string& path, const testhost::Stereo<Sample>& signal, int rate,
+                int format, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    std::vector<double> frames;
+    for (std::size_t i = 0; i < signal.frames(); ++i) {
+        frames.push_back(signal.left[i]);
+        if (channels == 2) {
+            frames.push_back(signal.right[i]);
+        }
+    }
+    EXPECT_EQ(sf_writef_double(file, frames.data(), static_cast<sf_count_t>(signal.frames())),
+              static_cast<sf_count_t>(signal.frames()));
+    sf_close(file);
+}
+
+template void writeAudio(const std::string&, const testhost::Stereo<float>&, int, int, int);
+template void writeAudio(const std::string&, const testhost::Stereo<double>&, int, int, int);
+
+Audio readAudio(const std::string& path)
+{
+    Audio audio;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &audio.info);
+    if (file == nullptr) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return audio;
+    }
+    const auto channels = static_cast<std::size_t>(audio.info.channels);
+    std::vector<double> frames(static_cast<std::size_t>(audio.info.frames) * channels);
+    sf_readf_double(file, frames.data(), audio.info.frames);
+    sf_close(file);
+    audio.signal = testhost::Stereo<double>(static_cast<std::size_t>(audio.info.frames));
+    for (std::size_t i = 0; i < audio.signal.frames(); ++i) {
+        audio.signal.left[i] = frames[i * channels];
+        audio.signal.right[i] = channels > 1 ? frames[i * channels + 1] : 0.0;
+    }
+    return audio;
+}
+
+bool exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+}  // namespace tool
