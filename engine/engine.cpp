@@ -163,8 +163,14 @@ inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffB
 struct FrameResult {
     double filterLow[2];
     double halfBand[2];            // filterBand x 0.5, the sine's argument
-    double gain;
     double noiseValue[2];          // the advanced noise state, as the dither takes it
+    double gain;
+};
+
+// The ramped values of the frames of a run, shared by both channels.
+struct RunRamps {
+    double cutoffBase[kRunFrames];
+    double dampingBase[kRunFrames];
 };
 
 // The channel's output value y.
@@ -224,23 +230,28 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
     NoiseLanes n = noise;
     Lanes noiseValue = valueOf(n);
     const double count = frames;
+    // The ramps first, in a loop of their own that the compiler vectorizes.
+    RunRamps run;
+    const double freqFrom = ramps.freqFrom, freqTo = ramps.freqTo;
+    const double resFrom = ramps.resFrom, resTo = ramps.resTo;
+    const double gainFrom = ramps.gainFrom, gainTo = ramps.gainTo;
     for (std::int32_t i = start; i < end; ++i) {
-        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
-
         const double r = static_cast<double>(frames - 1 - i) / count;
         const double q = 1.0 - r;
-        const double cutoffBase = q * ramps.freqTo + r * ramps.freqFrom;
-        const double dampingBase = q * ramps.resTo + r * ramps.resFrom;
-        const double gain = r * ramps.gainFrom + q * ramps.gainTo;
-
-        channelStage<kLibraryFloor>(c, block, Lanes::both(cutoffBase), Lanes::both(dampingBase), x);
+        run.cutoffBase[i - start] = q * freqTo + r * freqFrom;
+        run.dampingBase[i - start] = q * resTo + r * resFrom;
+        results[i - start].gain = r * gainFrom + q * gainTo;
+    }
+    for (std::int32_t i = start; i < end; ++i) {
+        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
+        channelStage<kLibraryFloor>(c, block, Lanes::both(run.cutoffBase[i - start]),
+                                    Lanes::both(run.dampingBase[i - start]), x);
         n = nextNoise(n);
         noiseValue = valueOf(n);
 
         FrameResult& result = results[i - start];
         _mm_storeu_pd(result.filterLow, c.filterLow.v);
         _mm_storeu_pd(result.halfBand, (c.filterBand * Lanes::both(0.5)).v);
-        result.gain = gain;
         _mm_storeu_pd(result.noiseValue, noiseValue.v);
     }
     state = c;
