@@ -173,27 +173,28 @@ struct RunRamps {
     double dampingBase[kRunFrames];
 };
 
-// The channel's output value y.
-inline double shapeOutput(const FrameResult& r, int channel)
+// The output stage of one frame: the sines from the library, the rest in
+// lanes. y = (filterLow - sin(filterBand x 0.5)) x gain.
+inline Lanes outputOf(const FrameResult& r)
 {
-    return (r.filterLow[channel] - std::sin(r.halfBand[channel])) * r.gain;
+    const Lanes sine = Lanes::of(std::sin(r.halfBand[0]), std::sin(r.halfBand[1]));
+    return (Lanes::load(r.filterLow) - sine) * Lanes::both(r.gain);
 }
 
-// Just under one unit in the last place of the float result, taken from the
-// exponent of y rounded to float.
-inline double dither(double y, double noiseValue)
+// The 32-bit path adds a dither of just under one unit in the last place of
+// the float result, taken from the exponent of y rounded to float.
+inline void storeFrame(float* const (&out)[2], std::int32_t i, Lanes y, Lanes noiseValue)
 {
-    return y + ditherScale(y) * ((noiseValue - 2147483647.0) * 5.5e-36);
+    const Lanes noise = (noiseValue - Lanes::both(2147483647.0)) * Lanes::both(5.5e-36);
+    const __m128 rounded = _mm_cvtpd_ps((y + ditherScale(y) * noise).v);
+    _mm_store_ss(&out[0][i], rounded);
+    _mm_store_ss(&out[1][i], _mm_shuffle_ps(rounded, rounded, 1));
 }
 
-inline void storeSample(float& out, double y, double noiseValue)
+inline void storeFrame(double* const (&out)[2], std::int32_t i, Lanes y, Lanes /*noiseValue*/)
 {
-    out = static_cast<float>(dither(y, noiseValue));
-}
-
-inline void storeSample(double& out, double y, double /*noiseValue*/)
-{
-    out = y;
+    out[0][i] = y.left();
+    out[1][i] = y.right();
 }
 
 ChannelState initialChannel(std::uint32_t seed)
@@ -286,9 +287,7 @@ void runBlock(EngineState& state, const ParameterValues& values, float sampleRat
         }
         for (std::int32_t i = start; i < end; ++i) {
             const FrameResult& result = results[i - start];
-            for (int channel = 0; channel < 2; ++channel) {
-                storeSample(out[channel][i], shapeOutput(result, channel), result.noiseValue[channel]);
-            }
+            storeFrame(out, i, outputOf(result), Lanes::load(result.noiseValue));
         }
     }
     storeLanes(c, state.left, state.right);

@@ -1,7 +1,6 @@
 // The frame loop's inline clamps and dither scale against the library calls
 // they stand for, bit for bit, on the values where they could part.
 #include "engine/exact_math.h"
-#include "engine/lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +95,13 @@ TEST(ExactMath, DitherScaleIsFrexpsExponentOfTheRoundedFloat)
             ys.push_back(y);
         }
     }
-    for (double y : ys) {
-        for (double s : {y, -y}) {
-            ASSERT_EQ(bitsOf(ditherScale(s)), bitsOf(libraryScale(s))) << "y = " << s;
+    // Each value in the left lane beside the next one in the right.
+    for (std::size_t i = 0; i < ys.size(); ++i) {
+        const double next = ys[(i + 1) % ys.size()];
+        for (double sign : {1.0, -1.0}) {
+            const Lanes scale = ditherScale(Lanes::of(sign * ys[i], -sign * next));
+            ASSERT_EQ(bitsOf(scale.left()), bitsOf(libraryScale(sign * ys[i]))) << "y = " << sign * ys[i];
+            ASSERT_EQ(bitsOf(scale.right()), bitsOf(libraryScale(-sign * next))) << "y = " << -sign * next;
         }
     }
 }
