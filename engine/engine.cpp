@@ -1,18 +1,14 @@
 #include "engine/engine.h"
 
-#include <cfloat>
 #include <cmath>
 
+#include "engine/channel_stage.h"
 #include "engine/exact_math.h"
 #include "engine/lanes.h"
 
 namespace {
 
 constexpr double kInverse44100 = 2.2675736961451248e-05;  // the double nearest 1/44100
-constexpr double kQuietThreshold = 1.18e-23;
-constexpr double kNoiseScale = 1.18e-17;
-constexpr double kMaxCutoff = 1.225;
-constexpr double kMinDamping = 0.001;
 constexpr std::int32_t kRunFrames = 128;  // frames per run of the recurrence (results on the stack)
 
 // Values computed once per block from the parameters and the sample rate.
@@ -53,109 +49,11 @@ BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float s
     return block;
 }
 
-// The block's values in both lanes, for the channel stage.
-struct BlockLanes {
-    Lanes attackStep;
-    Lanes releaseStep;
-    Lanes freqDepth;
-    Lanes resDepth;
-    Lanes minCutoff;
-};
-
 BlockLanes lanesOf(const BlockSetup& b)
 {
     return BlockLanes{Lanes::both(b.attackStep), Lanes::both(b.releaseStep),
                       Lanes::both(b.freqDepth), Lanes::both(b.resDepth),
                       Lanes::both(b.minCutoff)};
-}
-
-// The recurrence state of both channels, lane 0 left and lane 1 right.
-struct ChannelLanes {
-    Lanes heldNewest, heldMiddle, heldOldest, holdSum, holdPhase, envelope, filterLow, filterBand;
-};
-
-ChannelLanes lanesOf(const ChannelState& l, const ChannelState& r)
-{
-    return ChannelLanes{Lanes::of(l.heldNewest, r.heldNewest), Lanes::of(l.heldMiddle, r.heldMiddle),
-                        Lanes::of(l.heldOldest, r.heldOldest), Lanes::of(l.holdSum, r.holdSum),
-                        Lanes::of(l.holdPhase, r.holdPhase),   Lanes::of(l.envelope, r.envelope),
-                        Lanes::of(l.filterLow, r.filterLow),   Lanes::of(l.filterBand, r.filterBand)};
-}
-
-void storeLanes(const ChannelLanes& c, ChannelState& l, ChannelState& r)
-{
-    const struct {
-        Lanes ChannelLanes::*lanes;
-        double ChannelState::*field;
-    } fields[] = {{&ChannelLanes::heldNewest, &ChannelState::heldNewest},
-                  {&ChannelLanes::heldMiddle, &ChannelState::heldMiddle},
-                  {&ChannelLanes::heldOldest, &ChannelState::heldOldest},
-                  {&ChannelLanes::holdSum, &ChannelState::holdSum},
-                  {&ChannelLanes::holdPhase, &ChannelState::holdPhase},
-                  {&ChannelLanes::envelope, &ChannelState::envelope},
-                  {&ChannelLanes::filterLow, &ChannelState::filterLow},
-                  {&ChannelLanes::filterBand, &ChannelState::filterBand}};
-    for (const auto& f : fields) {
-        l.*f.field = (c.*f.lanes).left();
-        r.*f.field = (c.*f.lanes).right();
-    }
-}
-
-// Inputs quieter than the threshold (zeros and subnormals included) become a
-// tiny positive noise value, so the envelope and the filter states are driven
-// by at least ~1e-13 and never decay into subnormal numbers. A NaN or an
-// infinity is no signal either and is replaced the same way, so it cannot
-// reach the state.
-inline Lanes guardQuiet(Lanes x, Lanes noiseValue)
-{
-    const Lanes magnitude = abs(x);
-    const LaneMask usable =
-        (magnitude >= Lanes::both(kQuietThreshold)) & (magnitude <= Lanes::both(DBL_MAX));
-    return select(usable, x, noiseValue * Lanes::both(kNoiseScale));
-}
-
-// Envelope, hold, smoothing and filter: the recurrence, for both channels.
-// Every clamp bound is a number other than zero (|x| is one after the guard),
-// so maxOf and minOf are the library's fmax and fmin; only minCutoff can be
-// zero or NaN (at an infinite or NaN sample rate), and then kLibraryFloor
-// leaves that clamp to the library.
-template <bool kLibraryFloor>
-inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffBase,
-                         Lanes dampingBase, Lanes x)
-{
-    const Lanes one = Lanes::both(1.0);
-    c.envelope = maxOf(c.envelope - block.releaseStep, abs(x));
-    c.holdPhase = c.holdPhase + block.attackStep;
-    c.holdSum = c.holdSum + block.attackStep * c.envelope;
-    const LaneMask hold = c.holdPhase > one;
-    if (any(hold)) {  // once per hold period
-        c.heldOldest = select(hold, c.heldMiddle, c.heldOldest);
-        c.heldMiddle = select(hold, c.heldNewest, c.heldMiddle);
-        c.heldNewest = select(hold, c.holdSum, c.heldNewest);
-        c.holdPhase = select(hold, c.holdPhase - one, c.holdPhase);
-        c.holdSum = select(hold, Lanes::both(0.0), c.holdSum);
-    }
-
-    // Uniform quadratic B-spline through the three held values, in this grouping.
-    const Lanes p = c.holdPhase;
-    const Lanes q = one - p;
-    const Lanes smoothedEnvelope =
-        (((q * c.heldOldest + p * c.heldMiddle) * q + c.heldMiddle) +
-         (p * c.heldNewest + q * c.heldMiddle) * p) *
-        Lanes::both(0.5);
-
-    const Lanes movedCutoff = smoothedEnvelope * block.freqDepth + cutoffBase;
-    const Lanes cutoff = minOf(kLibraryFloor ? libraryMax(movedCutoff, block.minCutoff)
-                                             : maxOf(movedCutoff, block.minCutoff),
-                               Lanes::both(kMaxCutoff));
-    const Lanes damping =
-        minOf(maxOf(smoothedEnvelope * block.resDepth + dampingBase, Lanes::both(kMinDamping)), one);
-
-    // Chamberlin state-variable filter: low-pass from the old band-pass state,
-    // then band-pass from the new low-pass and the old band-pass state.
-    const Lanes band = c.filterBand;
-    c.filterLow = c.filterLow + cutoff * band;
-    c.filterBand = band + cutoff * ((damping * x - c.filterLow) - damping * band);
 }
 
 // What the output stage needs of one frame: nothing of it feeds back into the
@@ -227,11 +125,8 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
                    const EngineState& ramps, const Sample* const (&in)[2], std::int32_t start,
                    std::int32_t end, std::int32_t frames, FrameResult* results)
 {
-    ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
-    NoiseLanes n = noise;
-    Lanes noiseValue = valueOf(n);
-    const double count = frames;
     // The ramps first, in a loop of their own that the compiler vectorizes.
+    const double count = frames;
     RunRamps run;
     const double freqFrom = ramps.freqFrom, freqTo = ramps.freqTo;
     const double resFrom = ramps.resFrom, resTo = ramps.resTo;
@@ -243,6 +138,10 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
         run.dampingBase[i - start] = q * resTo + r * resFrom;
         results[i - start].gain = r * gainFrom + q * gainTo;
     }
+
+    ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
+    NoiseLanes n = noise;
+    Lanes noiseValue = valueOf(n);
     for (std::int32_t i = start; i < end; ++i) {
         const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
         channelStage<kLibraryFloor>(c, block, Lanes::both(run.cutoffBase[i - start]),
@@ -251,9 +150,9 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
         noiseValue = valueOf(n);
 
         FrameResult& result = results[i - start];
-        _mm_storeu_pd(result.filterLow, c.filterLow.v);
-        _mm_storeu_pd(result.halfBand, (c.filterBand * Lanes::both(0.5)).v);
-        _mm_storeu_pd(result.noiseValue, noiseValue.v);
+        c.filterLow.storeTo(result.filterLow);
+        (c.filterBand * Lanes::both(0.5)).storeTo(result.halfBand);
+        noiseValue.storeTo(result.noiseValue);
     }
     state = c;
     noise = n;

@@ -15,6 +15,7 @@ struct Lanes {
     static Lanes of(double left, double right) { return {_mm_set_pd(right, left)}; }
     static Lanes both(double x) { return {_mm_set1_pd(x)}; }
     static Lanes load(const double* p) { return {_mm_loadu_pd(p)}; }
+    void storeTo(double* p) const { _mm_storeu_pd(p, v); }
     double left() const { return _mm_cvtsd_f64(v); }
     double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 };
@@ -31,7 +32,6 @@ inline Lanes abs(Lanes a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
 
 // Ordered comparisons: false in a lane holding a NaN.
 inline LaneMask operator>(Lanes a, Lanes b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
-inline LaneMask operator<(Lanes a, Lanes b) { return {_mm_cmplt_pd(a.v, b.v)}; }
 inline LaneMask operator>=(Lanes a, Lanes b) { return {_mm_cmpge_pd(a.v, b.v)}; }
 inline LaneMask operator<=(Lanes a, Lanes b) { return {_mm_cmple_pd(a.v, b.v)}; }
 inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.bits, b.bits)}; }
