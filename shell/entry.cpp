@@ -14,9 +14,12 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 
-// Older hosts look for `main`: the same function under a second name.
+#ifndef _WIN32
+// Older hosts look for `main`: the same function under a second name. On
+// Windows the module-definition file (exports.def) gives that name instead.
 extern "C" __attribute__((visibility("default"), alias("VSTPluginMain"))) AEffect* vstMainAlias(
     audioMasterCallback audioMaster) __asm__("main");
+#endif
 
 // The Windows load notification (DllMain) belongs to the Windows build only
 // and sits in its own file beside this one.

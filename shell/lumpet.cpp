@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/x87_guard.h"
 #include "vst/hosttext.h"
 
 namespace {
@@ -69,12 +70,14 @@ Lumpet::~Lumpet() = default;
 // Audio thread: no allocation, lock or system call.
 void Lumpet::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    const X87ControlGuard knownPrecision;  // the host's setting is back on return
     processBlock(engine, values, getSampleRate(), inputs, outputs, sampleFrames);
 }
 
 // Audio thread: no allocation, lock or system call.
 void Lumpet::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames)
 {
+    const X87ControlGuard knownPrecision;  // the host's setting is back on return
     processBlock(engine, values, getSampleRate(), inputs, outputs, sampleFrames);
 }
 

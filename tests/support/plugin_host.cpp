@@ -1,11 +1,53 @@
 #include "tests/support/plugin_host.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The system's loader, as a host uses it: LoadLibrary on Windows, dlopen elsewhere.
+#ifdef _WIN32
+void* openLibrary(const std::string& path, std::string& error)
+{
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+        error = "LoadLibrary error " + std::to_string(GetLastError());
+    }
+    return reinterpret_cast<void*>(module);
+}
+
+VstEntryProc findEntry(void* library, const char* name)
+{
+    FARPROC entry = GetProcAddress(static_cast<HMODULE>(library), name);
+    return reinterpret_cast<VstEntryProc>(reinterpret_cast<void*>(entry));
+}
+#else
+void* openLibrary(const std::string& path, std::string& error)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        error = dlerror();
+    }
+    return handle;
+}
+
+VstEntryProc findEntry(void* library, const char* name)
+{
+    return reinterpret_cast<VstEntryProc>(dlsym(library, name));
+}
+#endif
+
+}  // namespace
 
 namespace testhost {
 
@@ -39,16 +81,17 @@ VstIntPtr hostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
 VstEntryProc entryPoint(const char* name)
 {
     static void* library = [] {
-        void* handle = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string error;
+        void* handle = openLibrary(pluginPath(), error);
         if (handle == nullptr) {
-            ADD_FAILURE() << "cannot load " << pluginPath() << ": " << dlerror();
+            ADD_FAILURE() << "cannot load " << pluginPath() << ": " << error;
         }
         return handle;
     }();
     if (library == nullptr) {
         return nullptr;
     }
-    return reinterpret_cast<VstEntryProc>(dlsym(library, name));
+    return findEntry(library, name);
 }
 
 Effect::Effect()
