@@ -1,15 +1,15 @@
 #include "engine/engine.h"
 
-#include <cfloat>
 #include <cmath>
+
+#include "engine/channel_stage.h"
+#include "engine/exact_math.h"
+#include "engine/lanes.h"
 
 namespace {
 
 constexpr double kInverse44100 = 2.2675736961451248e-05;  // the double nearest 1/44100
-constexpr double kQuietThreshold = 1.18e-23;
-constexpr double kNoiseScale = 1.18e-17;
-constexpr double kMaxCutoff = 1.225;
-constexpr double kMinDamping = 0.001;
+constexpr std::int32_t kRunFrames = 128;  // frames per run of the recurrence (results on the stack)
 
 // Values computed once per block from the parameters and the sample rate.
 struct BlockSetup {
@@ -18,13 +18,6 @@ struct BlockSetup {
     double freqDepth;
     double resDepth;
     double minCutoff;
-};
-
-// Values of one frame, shared by both channels.
-struct FrameControls {
-    double cutoffBase;
-    double dampingBase;
-    double gain;
 };
 
 BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float sampleRate,
@@ -56,73 +49,50 @@ BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float s
     return block;
 }
 
-// Inputs quieter than the threshold (zeros and subnormals included) become a
-// tiny positive noise value, so the envelope and the filter states are driven
-// by at least ~1e-13 and never decay into subnormal numbers. A NaN or an
-// infinity is no signal either and is replaced the same way, so it cannot
-// reach the state.
-inline double guardQuiet(double x, std::uint32_t noiseState)
+BlockLanes lanesOf(const BlockSetup& b)
 {
-    const double magnitude = std::fabs(x);
-    const bool usable = magnitude >= kQuietThreshold && magnitude <= DBL_MAX;
-    return usable ? x : static_cast<double>(noiseState) * kNoiseScale;
+    return BlockLanes{Lanes::both(b.attackStep), Lanes::both(b.releaseStep),
+                      Lanes::both(b.freqDepth), Lanes::both(b.resDepth),
+                      Lanes::both(b.minCutoff)};
 }
 
-inline double channelStage(ChannelState& c, const BlockSetup& block, const FrameControls& f,
-                           double x)
+// What the output stage needs of one frame: nothing of it feeds back into the
+// state, so it runs after the recurrence. Index 0 left, 1 right.
+struct FrameResult {
+    double filterLow[2];
+    double halfBand[2];            // filterBand x 0.5, the sine's argument
+    double noiseValue[2];          // the advanced noise state, as the dither takes it
+    double gain;
+};
+
+// The ramped values of the frames of a run, shared by both channels.
+struct RunRamps {
+    double cutoffBase[kRunFrames];
+    double dampingBase[kRunFrames];
+};
+
+// The output stage of one frame: the sines from the library, the rest in
+// lanes. y = (filterLow - sin(filterBand x 0.5)) x gain.
+inline Lanes outputOf(const FrameResult& r)
 {
-    c.envelope = std::fmax(c.envelope - block.releaseStep, std::fabs(x));
-    c.holdPhase = c.holdPhase + block.attackStep;
-    c.holdSum = c.holdSum + block.attackStep * c.envelope;
-    if (c.holdPhase > 1.0) {
-        c.heldOldest = c.heldMiddle;
-        c.heldMiddle = c.heldNewest;
-        c.heldNewest = c.holdSum;
-        c.holdPhase = c.holdPhase - 1.0;
-        c.holdSum = 0.0;
-    }
-
-    // Uniform quadratic B-spline through the three held values, in this grouping.
-    const double p = c.holdPhase;
-    const double q = 1.0 - p;
-    const double smoothedEnvelope =
-        (((q * c.heldOldest + p * c.heldMiddle) * q + c.heldMiddle) +
-         (p * c.heldNewest + q * c.heldMiddle) * p) *
-        0.5;
-
-    const double cutoff =
-        std::fmin(std::fmax(smoothedEnvelope * block.freqDepth + f.cutoffBase, block.minCutoff),
-                  kMaxCutoff);
-    const double damping =
-        std::fmin(std::fmax(smoothedEnvelope * block.resDepth + f.dampingBase, kMinDamping), 1.0);
-
-    // Chamberlin state-variable filter: low-pass from the old band-pass state,
-    // then band-pass from the new low-pass and the old band-pass state.
-    const double band = c.filterBand;
-    c.filterLow = c.filterLow + cutoff * band;
-    c.filterBand = band + cutoff * ((damping * x - c.filterLow) - damping * band);
-
-    return (c.filterLow - std::sin(c.filterBand * 0.5)) * f.gain;
+    const Lanes sine = Lanes::of(std::sin(r.halfBand[0]), std::sin(r.halfBand[1]));
+    return (Lanes::load(r.filterLow) - sine) * Lanes::both(r.gain);
 }
 
-// Just under one unit in the last place of the float result, taken from the
-// exponent of y rounded to float.
-inline double dither(double y, std::uint32_t noiseState)
+// The 32-bit path adds a dither of just under one unit in the last place of
+// the float result, taken from the exponent of y rounded to float.
+inline void storeFrame(float* const (&out)[2], std::int32_t i, Lanes y, Lanes noiseValue)
 {
-    int exponent = 0;
-    std::frexp(static_cast<double>(static_cast<float>(y)), &exponent);
-    return y + std::ldexp(1.0, exponent + 62) *
-                   ((static_cast<double>(noiseState) - 2147483647.0) * 5.5e-36);
+    const Lanes noise = (noiseValue - Lanes::both(2147483647.0)) * Lanes::both(5.5e-36);
+    const __m128 rounded = _mm_cvtpd_ps((y + ditherScale(y) * noise).v);
+    _mm_store_ss(&out[0][i], rounded);
+    _mm_store_ss(&out[1][i], _mm_shuffle_ps(rounded, rounded, 1));
 }
 
-inline void storeSample(float& out, double y, std::uint32_t noiseState)
+inline void storeFrame(double* const (&out)[2], std::int32_t i, Lanes y, Lanes /*noiseValue*/)
 {
-    out = static_cast<float>(dither(y, noiseState));
-}
-
-inline void storeSample(double& out, double y, std::uint32_t /*noiseState*/)
-{
-    out = y;
+    out[0][i] = y.left();
+    out[1][i] = y.right();
 }
 
 ChannelState initialChannel(std::uint32_t seed)
@@ -148,45 +118,82 @@ void recoverIfNotFinite(ChannelState& c)
     }
 }
 
+// The recurrence over frames [start, end) of a block of `frames`, with no
+// library call unless kLibraryFloor, so that the state stays in registers.
+template <bool kLibraryFloor, typename Sample>
+void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& block,
+                   const EngineState& ramps, const Sample* const (&in)[2], std::int32_t start,
+                   std::int32_t end, std::int32_t frames, FrameResult* results)
+{
+    // The ramps first, in a loop of their own that the compiler vectorizes.
+    const double count = frames;
+    RunRamps run;
+    const double freqFrom = ramps.freqFrom, freqTo = ramps.freqTo;
+    const double resFrom = ramps.resFrom, resTo = ramps.resTo;
+    const double gainFrom = ramps.gainFrom, gainTo = ramps.gainTo;
+    for (std::int32_t i = start; i < end; ++i) {
+        const double r = static_cast<double>(frames - 1 - i) / count;
+        const double q = 1.0 - r;
+        run.cutoffBase[i - start] = q * freqTo + r * freqFrom;
+        run.dampingBase[i - start] = q * resTo + r * resFrom;
+        results[i - start].gain = r * gainFrom + q * gainTo;
+    }
+
+    ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
+    NoiseLanes n = noise;
+    Lanes noiseValue = valueOf(n);
+    for (std::int32_t i = start; i < end; ++i) {
+        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
+        channelStage<kLibraryFloor>(c, block, Lanes::both(run.cutoffBase[i - start]),
+                                    Lanes::both(run.dampingBase[i - start]), x);
+        n = nextNoise(n);
+        noiseValue = valueOf(n);
+
+        FrameResult& result = results[i - start];
+        c.filterLow.storeTo(result.filterLow);
+        (c.filterBand * Lanes::both(0.5)).storeTo(result.halfBand);
+        noiseValue.storeTo(result.noiseValue);
+    }
+    state = c;
+    noise = n;
+}
+
 template <typename Sample>
-void runBlock(EngineState& shared, const ParameterValues& values, float sampleRate,
+void runBlock(EngineState& state, const ParameterValues& values, float sampleRate,
               const Sample* const* inputs, Sample* const* outputs, std::int32_t frames)
 {
-    const Sample* inL = inputs[0];
-    const Sample* inR = inputs[1];
-    Sample* outL = outputs[0];
-    Sample* outR = outputs[1];
-    const BlockSetup block = setUpBlock(shared, values, sampleRate, frames);
+    const Sample* const in[2] = {inputs[0], inputs[1]};
+    Sample* const out[2] = {outputs[0], outputs[1]};
+    const BlockSetup setup = setUpBlock(state, values, sampleRate, frames);
     if (frames <= 0) {
         return;
     }
+    const BlockLanes block = lanesOf(setup);
+    const bool libraryFloor = setup.minCutoff == 0.0 || std::isnan(setup.minCutoff);
 
-    EngineState state = shared;  // the frame loop works on locals, written back at the end
-    const double count = frames;
-    for (std::int32_t i = 0; i < frames; ++i) {
-        // Both inputs of the frame are read before either output is written,
-        // so an output array may be either input array.
-        double xL = inL[i];
-        double xR = inR[i];
-        xL = guardQuiet(xL, state.left.noiseState);
-        xR = guardQuiet(xR, state.right.noiseState);
-
-        const double r = static_cast<double>(frames - 1 - i) / count;
-        const double q = 1.0 - r;
-        const FrameControls f{q * state.freqTo + r * state.freqFrom,
-                              q * state.resTo + r * state.resFrom,
-                              r * state.gainFrom + q * state.gainTo};
-
-        const double yL = channelStage(state.left, block, f, xL);
-        const double yR = channelStage(state.right, block, f, xR);
-        state.left.noiseState = nextNoise(state.left.noiseState);
-        state.right.noiseState = nextNoise(state.right.noiseState);
-        storeSample(outL[i], yL, state.left.noiseState);
-        storeSample(outR[i], yR, state.right.noiseState);
+    // The frames go in runs: first the recurrence over the run, then the
+    // output stage with its sine calls. The run's inputs are all read before
+    // any of its outputs is written, so an output array may be either input array.
+    ChannelLanes c = lanesOf(state.left, state.right);
+    NoiseLanes noise = NoiseLanes::of(state.left.noiseState, state.right.noiseState);
+    FrameResult results[kRunFrames];
+    for (std::int32_t start = 0; start < frames; start += kRunFrames) {
+        const std::int32_t end = frames - start < kRunFrames ? frames : start + kRunFrames;
+        if (libraryFloor) {
+            runRecurrence<true>(c, noise, block, state, in, start, end, frames, results);
+        } else {
+            runRecurrence<false>(c, noise, block, state, in, start, end, frames, results);
+        }
+        for (std::int32_t i = start; i < end; ++i) {
+            const FrameResult& result = results[i - start];
+            storeFrame(out, i, outputOf(result), Lanes::load(result.noiseValue));
+        }
     }
+    storeLanes(c, state.left, state.right);
+    state.left.noiseState = noise.left();
+    state.right.noiseState = noise.right();
     recoverIfNotFinite(state.left);  // once per block, not per frame
     recoverIfNotFinite(state.right);
-    shared = state;
 }
 
 }  // namespace

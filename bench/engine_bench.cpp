@@ -1,0 +1,99 @@
+// Times the engine's two paths block by block. Each benchmark runs one
+// instance's state through a 2-second signal, block after block, wrapping
+// round at its end. Reports nanoseconds per stereo frame ("ns/frame") and
+// how many times faster than real time at 44.1 kHz ("x_realtime").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/bench_input.h"
+#include "engine/engine.h"
+
+namespace {
+
+constexpr float kSampleRate = 44100.0f;
+constexpr std::size_t kSignalFrames = 22 * 4096;  // about 2 s, a whole number of every block size
+
+// Values with which the envelope moves both the cutoff and the resonance.
+constexpr ParameterValues kMovingFilter{0.4f, 0.6f, 0.55f, 0.8f, 0.35f, 0.7f, 1.0f};
+
+template <typename Sample>
+std::vector<Sample> samplesOf(const std::vector<double>& values)
+{
+    return std::vector<Sample>(values.begin(), values.end());
+}
+
+template <typename Sample>
+void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+{
+    const std::vector<Sample> inLeft = samplesOf<Sample>(signal.left);
+    const std::vector<Sample> inRight = samplesOf<Sample>(signal.right);
+    std::vector<Sample> outLeft(blockSize);
+    std::vector<Sample> outRight(blockSize);
+    Sample* outputs[2] = {outLeft.data(), outRight.data()};
+    EngineState state = initialEngineState(0x9e3779b9u, 0x7f4a7c15u);
+
+    std::size_t at = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : bench) {
+        const Sample* inputs[2] = {inLeft.data() + at, inRight.data() + at};
+        processBlock(state, kMovingFilter, kSampleRate, inputs, outputs, blockSize);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+        benchmark::ClobberMemory();
+        at += static_cast<std::size_t>(blockSize);
+        if (at == kSignalFrames) {
+            at = 0;
+        }
+    }
+    // Plain numbers from the loop's own clock (the library's rate counters
+    // would print a unit of seconds beside them).
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    const double nsPerFrame =
+        elapsed.count() / (static_cast<double>(bench.iterations()) * blockSize);
+    bench.counters["ns/frame"] = nsPerFrame;
+    bench.counters["x_realtime"] = 1e9 / kSampleRate / nsPerFrame;
+}
+
+void registerAll()
+{
+    static const StereoSignal music = musicLike(kSignalFrames, kSampleRate);
+    static const StereoSignal quiet = silence(kSignalFrames);
+    const struct {
+        const char* name;
+        const StereoSignal* signal;
+    } inputs[] = {{"music", &music}, {"silence", &quiet}};
+    for (const auto& input : inputs) {
+        for (std::int32_t blockSize : {32, 512, 4096}) {
+            const std::string suffix =
+                std::string("/") + input.name + "/" + std::to_string(blockSize);
+            const StereoSignal* signal = input.signal;
+            benchmark::RegisterBenchmark(("32-bit" + suffix).c_str(),
+                                         [=](benchmark::State& s) {
+                                             runEngine<float>(s, *signal, blockSize);
+                                         });
+            benchmark::RegisterBenchmark(("64-bit" + suffix).c_str(),
+                                         [=](benchmark::State& s) {
+                                             runEngine<double>(s, *signal, blockSize);
+                                         });
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

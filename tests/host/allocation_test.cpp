@@ -1,0 +1,154 @@
+// Processing allocates and frees nothing and calls nothing of the host, on
+// both paths. This program replaces malloc and its relatives (the loaded
+// plug-in binds to them, its C++ runtime's operator new included) and counts
+// the calls made while a block is processed.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "tests/support/plugin_host.h"
+
+namespace {
+
+bool counting = false;
+long heapCalls = 0;
+
+void note()
+{
+    if (counting) {
+        ++heapCalls;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* storage, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* storage);
+
+void* malloc(std::size_t size)
+{
+    note();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    note();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* storage, std::size_t size)
+{
+    note();
+    return __libc_realloc(storage, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    note();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    note();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** storage, std::size_t alignment, std::size_t size)
+{
+    note();
+    *storage = __libc_memalign(alignment, size);
+    return *storage != nullptr ? 0 : 12;  // ENOMEM
+}
+
+void free(void* storage)
+{
+    note();
+    __libc_free(storage);
+}
+}
+
+namespace {
+
+// The heap and host calls made by one processing call.
+struct Calls {
+    long heap;
+    std::size_t host;
+};
+
+template <typename Process>
+Calls callsDuring(Process process)
+{
+    const std::size_t hostBefore = testhost::host().opcodes.size();
+    heapCalls = 0;
+    counting = true;
+    process();
+    counting = false;
+    return Calls{heapCalls, testhost::host().opcodes.size() - hostBefore};
+}
+
+}  // namespace
+
+// Every block size from 0 up to more than the engine's run of frames, in
+// place and apart, with parameter changes between blocks, on music, silence
+// and the non-finite and enormous inputs that make the engine recover.
+TEST(Processing, NeitherPathAllocatesNorCallsTheHost)
+{
+    testhost::Effect effect;
+    effect.setSampleRate(48000.0f);
+    effect.dispatch(effMainsChanged, 0, 1);
+    effect.dispatch(effStartProcess);
+
+    const int sizes[] = {1, 17, 0, 128, 129, 512, 4096, -3, 1000};
+    const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
+    std::vector<float> fl(4096), fr(4096), gl(4096), gr(4096);
+    std::vector<double> dl(4096), dr(4096), el(4096), er(4096);
+    int block = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int frames : sizes) {
+            for (int i = 0; i < 4096; ++i) {
+                float x = pass == 1 ? 0.0f : music.left[i];
+                if (pass == 2 && i % 97 == 3) {
+                    x = i % 2 ? std::numeric_limits<float>::quiet_NaN() : 3e38f;
+                }
+                fl[i] = x;
+                fr[i] = pass == 1 ? 0.0f : music.right[i];
+                dl[i] = pass == 2 && i % 89 == 1 ? 1e300 : fl[i];
+                dr[i] = fr[i];
+            }
+            effect.setParameter(block % 7, static_cast<float>((block * 37) % 100) / 100.0f);
+            const bool inPlace = block % 3 == 0;
+            float* fin[2] = {fl.data(), fr.data()};
+            float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
+            double* din[2] = {dl.data(), dr.data()};
+            double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
+
+            const Calls single = callsDuring([&] { effect.processReplacing(fin, fout, frames); });
+            const Calls twice = callsDuring([&] { effect.processDoubleReplacing(din, dout, frames); });
+            EXPECT_EQ(single.heap, 0) << "processReplacing, " << frames << " frames, pass " << pass;
+            EXPECT_EQ(single.host, 0u) << "processReplacing, " << frames << " frames, pass " << pass;
+            EXPECT_EQ(twice.heap, 0) << "processDoubleReplacing, " << frames << " frames, pass " << pass;
+            EXPECT_EQ(twice.host, 0u) << "processDoubleReplacing, " << frames << " frames, pass " << pass;
+            ++block;
+        }
+    }
+}
+
+// The counter reaches into the plug-in: making an instance allocates it.
+TEST(Processing, TheCounterSeesThePlugInsOwnAllocations)
+{
+    const VstEntryProc entry = testhost::entryPoint();  // loaded before counting
+    testhost::host().opcodes.reserve(testhost::host().opcodes.size() + 64);
+    AEffect* record = nullptr;
+    const Calls calls = callsDuring([&] { record = entry(testhost::hostCallback); });
+    ASSERT_NE(record, nullptr);
+    testhost::Effect effect(record);  // closes it at the end
+    EXPECT_GE(calls.heap, 1);
+}
