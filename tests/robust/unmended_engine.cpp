@@ -1,101 +1,74 @@
 #include "tests/robust/unmended_engine.h"
 
-#include <cmath>
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
+
+#include "tests/support/reference_engine.h"
 
 namespace {
 
-struct Block {
-    double attackStep, releaseStep, freqDepth, resDepth, minCutoff;
-};
+constexpr double ChannelState::*kFields[] = {
+    &ChannelState::heldNewest, &ChannelState::heldMiddle, &ChannelState::heldOldest,
+    &ChannelState::holdSum,    &ChannelState::holdPhase,  &ChannelState::envelope,
+    &ChannelState::filterLow,  &ChannelState::filterBand};
+constexpr double reference::Channel::*kModelFields[] = {
+    &reference::Channel::heldNewest, &reference::Channel::heldMiddle,
+    &reference::Channel::heldOldest, &reference::Channel::holdSum,
+    &reference::Channel::holdPhase,  &reference::Channel::envelope,
+    &reference::Channel::filterLow,  &reference::Channel::filterBand};
 
-struct Frame {
-    double cutoffBase, dampingBase, gain;
-};
-
-double channelStage(ChannelState& c, const Block& b, const Frame& f, double x)
+void copy(const ChannelState& from, reference::Channel& to)
 {
-    c.envelope = std::fmax(c.envelope - b.releaseStep, std::fabs(x));
-    c.holdPhase = c.holdPhase + b.attackStep;
-    c.holdSum = c.holdSum + b.attackStep * c.envelope;
-    if (c.holdPhase > 1.0) {
-        c.heldOldest = c.heldMiddle;
-        c.heldMiddle = c.heldNewest;
-        c.heldNewest = c.holdSum;
-        c.holdPhase = c.holdPhase - 1.0;
-        c.holdSum = 0.0;
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        to.*kModelFields[i] = from.*kFields[i];
     }
-    const double p = c.holdPhase;
-    const double q = 1.0 - p;
-    const double smoothed =
-        (((q * c.heldOldest + p * c.heldMiddle) * q + c.heldMiddle) +
-         (p * c.heldNewest + q * c.heldMiddle) * p) *
-        0.5;
-    const double cutoff =
-        std::fmin(std::fmax(smoothed * b.freqDepth + f.cutoffBase, b.minCutoff), 1.225);
-    const double damping = std::fmin(std::fmax(smoothed * b.resDepth + f.dampingBase, 0.001), 1.0);
-    const double band = c.filterBand;
-    c.filterLow = c.filterLow + cutoff * band;
-    c.filterBand = band + cutoff * ((damping * x - c.filterLow) - damping * band);
-    return (c.filterLow - std::sin(c.filterBand * 0.5)) * f.gain;
+    to.noiseState = from.noiseState;
 }
 
-void store(float& out, double y, std::uint32_t noise)
+void copy(const reference::Channel& from, ChannelState& to)
 {
-    int e = 0;
-    std::frexp(static_cast<double>(static_cast<float>(y)), &e);
-    out = static_cast<float>(
-        y + std::pow(2.0, e + 62) * ((static_cast<double>(noise) - 2147483647.0) * 5.5e-36));
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        to.*kFields[i] = from.*kModelFields[i];
+    }
+    to.noiseState = from.noiseState;
 }
 
-void store(double& out, double y, std::uint32_t /*noise*/)
-{
-    out = y;
-}
-
+// The plain reference model, with its recovery turned off, run on the engine's state.
 template <typename Sample>
 void run(EngineState& s, const ParameterValues& v, float sampleRate, const Sample* const* in,
          Sample* const* out, std::int32_t frames)
 {
-    const double scale = static_cast<double>(sampleRate) * 2.2675736961451248e-05;
-    Block b{};
-    b.attackStep = std::fmin(std::fmax(std::pow(1.0 - v.attack, 6.0) / scale, 0.00001), 1.0);
-    b.releaseStep = std::fmin(std::fmax(std::pow(1.0 - v.release, 6.0) / scale, 0.00001), 1.0);
-    s.freqFrom = s.freqTo;
-    s.resFrom = s.resTo;
-    s.gainFrom = s.gainTo;
-    s.freqTo = std::pow(static_cast<double>(v.baseFrq), scale + 1.0) * 1.225;
-    b.freqDepth = 2.0 * v.moveFrq - 1.0;
-    s.resTo = std::pow(1.0 - v.baseRes, 2.0);
-    if (s.resTo < 0.001) {
-        s.resTo = 0.001;
-    }
-    b.resDepth = 1.0 - 2.0 * v.moveRes;
-    s.gainTo = v.output / std::sqrt(s.resTo);
-    if (frames <= 0) {
-        return;
-    }
-    b.minCutoff = 0.004 / scale;
+    reference::Engine model(s.left.noiseState, s.right.noiseState);
+    model.mended = false;
+    model.sampleRate = sampleRate;
+    model.parameters = {v.attack, v.release, v.baseFrq, v.moveFrq, v.baseRes, v.moveRes, v.output};
+    copy(s.left, model.left);
+    copy(s.right, model.right);
+    model.freqFrom = s.freqFrom;
+    model.freqTo = s.freqTo;
+    model.resFrom = s.resFrom;
+    model.resTo = s.resTo;
+    model.gainFrom = s.gainFrom;
+    model.gainTo = s.gainTo;
 
-    for (std::int32_t i = 0; i < frames; ++i) {
-        double xL = in[0][i];
-        double xR = in[1][i];
-        if (std::fabs(xL) < 1.18e-23) {
-            xL = static_cast<double>(s.left.noiseState) * 1.18e-17;
-        }
-        if (std::fabs(xR) < 1.18e-23) {
-            xR = static_cast<double>(s.right.noiseState) * 1.18e-17;
-        }
-        const double r = static_cast<double>(frames - 1 - i) / static_cast<double>(frames);
-        const double q = 1.0 - r;
-        const Frame f{q * s.freqTo + r * s.freqFrom, q * s.resTo + r * s.resFrom,
-                      r * s.gainFrom + q * s.gainTo};
-        const double yL = channelStage(s.left, b, f, xL);
-        const double yR = channelStage(s.right, b, f, xR);
-        s.left.noiseState = nextNoise(s.left.noiseState);
-        s.right.noiseState = nextNoise(s.right.noiseState);
-        store(out[0][i], yL, s.left.noiseState);
-        store(out[1][i], yR, s.right.noiseState);
+    const std::int32_t n = std::max<std::int32_t>(frames, 0);
+    std::copy(in[0], in[0] + n, out[0]);  // the model works in place
+    std::copy(in[1], in[1] + n, out[1]);
+    if constexpr (std::is_same_v<Sample, float>) {
+        model.processFloat(out[0], out[1], frames);
+    } else {
+        model.processDouble(out[0], out[1], frames);
     }
+
+    copy(model.left, s.left);
+    copy(model.right, s.right);
+    s.freqFrom = model.freqFrom;
+    s.freqTo = model.freqTo;
+    s.resFrom = model.resFrom;
+    s.resTo = model.resTo;
+    s.gainFrom = model.gainFrom;
+    s.gainTo = model.gainTo;
 }
 
 }  // namespace

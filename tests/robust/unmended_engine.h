@@ -1,6 +1,7 @@
-// The envelope filter's arithmetic written out step by step as it stands
-// without the recovery from non-finite input and state: a NaN or infinite
-// sample passes the quiet-input guard, and nothing ever resets a channel.
+// The envelope filter's arithmetic as it stands without the recovery from
+// non-finite input and state (the plain reference model with its recovery
+// turned off): a NaN or infinite sample passes the quiet-input guard, and
+// nothing ever resets a channel.
 // Tests hold the engine against it: for input that keeps the state finite
 // both must agree bit for bit.
 #pragma once

@@ -23,9 +23,9 @@ bool finite(const Channel& c)
            std::isfinite(c.envelope) && std::isfinite(c.filterLow) && std::isfinite(c.filterBand);
 }
 
-double guard(double x, std::uint32_t noise)
+double guard(double x, std::uint32_t noise, bool mended)
 {
-    if (std::fabs(x) < 1.18e-23 || std::isnan(x) || std::isinf(x)) {
+    if (std::fabs(x) < 1.18e-23 || (mended && (std::isnan(x) || std::isinf(x)))) {
         return static_cast<double>(noise) * 1.18e-17;
     }
     return x;
@@ -100,8 +100,8 @@ BlockValues Engine::run(Sample* l, Sample* r, int frames)
 {
     const BlockValues b = setUp(frames);
     for (int i = 0; i < frames; ++i) {
-        double xL = guard(l[i], left.noiseState);
-        double xR = guard(r[i], right.noiseState);
+        double xL = guard(l[i], left.noiseState, mended);
+        double xR = guard(r[i], right.noiseState, mended);
         double rf = static_cast<double>(frames - 1 - i) / static_cast<double>(frames);
         double one = 1 - rf;
         double cutoffBase = one * freqTo + rf * freqFrom;
@@ -119,7 +119,7 @@ BlockValues Engine::run(Sample* l, Sample* r, int frames)
             r[i] = yR;
         }
     }
-    if (frames > 0) {
+    if (mended && frames > 0) {
         for (Channel* c : {&left, &right}) {
             if (!finite(*c)) {
                 const std::uint32_t keep = c->noiseState;
