@@ -111,7 +111,8 @@ TEST(Processing, NeitherPathAllocatesNorCallsTheHost)
     std::vector<float> fl(4096), fr(4096), gl(4096), gr(4096);
     std::vector<double> dl(4096), dr(4096), el(4096), er(4096);
     int block = 0;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int round = 0; round < 300; ++round) {  // thousands of blocks on each path
+        const int pass = round % 3;
         for (int frames : sizes) {
             for (int i = 0; i < 4096; ++i) {
                 float x = pass == 1 ? 0.0f : music.left[i];
