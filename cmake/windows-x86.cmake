@@ -4,19 +4,8 @@
 # its own (-mstackrealign, mingw's default with SSE2, kept explicit here).
 # Every function crossing the interface is cdecl, mingw's default. Test
 # programs run under wine with wine32 (tests/windows/wine-run).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-# The posix-thread compilers: GoogleTest needs std::mutex, which the win32-thread
-# variant lacks. The plug-in uses no threads, so its DLL links no thread library.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-# _USE_MATH_DEFINES: M_PI and friends, which glibc shows by default and mingw only on request.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -D_USE_MATH_DEFINES")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -D_USE_MATH_DEFINES")
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Test programs link their runtime in too, so wine needs no DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine-run x86)
+set(LUMPET_MINGW_TRIPLE i686-w64-mingw32)
+set(LUMPET_WINE_ARCH x86)
+set(LUMPET_MINGW_FLAGS "-msse2 -mfpmath=sse -mstackrealign")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

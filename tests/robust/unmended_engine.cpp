@@ -18,6 +18,13 @@ constexpr double reference::Channel::*kModelFields[] = {
     &reference::Channel::holdPhase,  &reference::Channel::envelope,
     &reference::Channel::filterLow,  &reference::Channel::filterBand};
 
+constexpr double EngineState::*kRamps[] = {&EngineState::freqFrom, &EngineState::freqTo,
+                                           &EngineState::resFrom,  &EngineState::resTo,
+                                           &EngineState::gainFrom, &EngineState::gainTo};
+constexpr double reference::Engine::*kModelRamps[] = {
+    &reference::Engine::freqFrom, &reference::Engine::freqTo, &reference::Engine::resFrom,
+    &reference::Engine::resTo,    &reference::Engine::gainFrom, &reference::Engine::gainTo};
+
 void copy(const ChannelState& from, reference::Channel& to)
 {
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
@@ -45,12 +52,9 @@ void run(EngineState& s, const ParameterValues& v, float sampleRate, const Sampl
     model.parameters = {v.attack, v.release, v.baseFrq, v.moveFrq, v.baseRes, v.moveRes, v.output};
     copy(s.left, model.left);
     copy(s.right, model.right);
-    model.freqFrom = s.freqFrom;
-    model.freqTo = s.freqTo;
-    model.resFrom = s.resFrom;
-    model.resTo = s.resTo;
-    model.gainFrom = s.gainFrom;
-    model.gainTo = s.gainTo;
+    for (std::size_t i = 0; i < std::size(kRamps); ++i) {
+        model.*kModelRamps[i] = s.*kRamps[i];
+    }
 
     const std::int32_t n = std::max<std::int32_t>(frames, 0);
     std::copy(in[0], in[0] + n, out[0]);  // the model works in place
@@ -63,12 +67,9 @@ void run(EngineState& s, const ParameterValues& v, float sampleRate, const Sampl
 
     copy(model.left, s.left);
     copy(model.right, s.right);
-    s.freqFrom = model.freqFrom;
-    s.freqTo = model.freqTo;
-    s.resFrom = model.resFrom;
-    s.resTo = model.resTo;
-    s.gainFrom = model.gainFrom;
-    s.gainTo = model.gainTo;
+    for (std::size_t i = 0; i < std::size(kRamps); ++i) {
+        s.*kRamps[i] = model.*kModelRamps[i];
+    }
 }
 
 }  // namespace

@@ -171,28 +171,58 @@ void Effect::processDoubleReplacing(double** in, double** out, VstInt32 frames)
     record_->processDoubleReplacing(record_, in, out, frames);
 }
 
+namespace {
+
+// The record's processing entry for the sample type.
+void processOn(Effect& effect, float** in, float** out, VstInt32 frames)
+{
+    effect.processReplacing(in, out, frames);
+}
+
+void processOn(Effect& effect, double** in, double** out, VstInt32 frames)
+{
+    effect.processDoubleReplacing(in, out, frames);
+}
+
+template <typename Sample>
+void processCopies(Effect& effect, const std::vector<Sample>& inL, const std::vector<Sample>& inR,
+                   std::vector<Sample>& outL, std::vector<Sample>& outR)
+{
+    std::vector<Sample> l = inL;
+    std::vector<Sample> r = inR;
+    outL.assign(l.size(), Sample(0));
+    outR.assign(r.size(), Sample(0));
+    Sample* in[2] = {l.data(), r.data()};
+    Sample* out[2] = {outL.data(), outR.data()};
+    processOn(effect, in, out, static_cast<VstInt32>(l.size()));
+}
+
+template <typename Sample>
+Stereo<Sample> renderBlocks(Effect& effect, const Stereo<Sample>& input, std::size_t block)
+{
+    Stereo<Sample> output(input.frames());
+    std::vector<Sample> inL(input.left), inR(input.right);
+    for (std::size_t at = 0; at < input.frames(); at += block) {
+        const auto frames = static_cast<VstInt32>(std::min(block, input.frames() - at));
+        Sample* in[2] = {inL.data() + at, inR.data() + at};
+        Sample* out[2] = {output.left.data() + at, output.right.data() + at};
+        processOn(effect, in, out, frames);
+    }
+    return output;
+}
+
+}  // namespace
+
 void Effect::process(const std::vector<float>& inL, const std::vector<float>& inR,
                      std::vector<float>& outL, std::vector<float>& outR)
 {
-    std::vector<float> l = inL;
-    std::vector<float> r = inR;
-    outL.assign(l.size(), 0.0f);
-    outR.assign(r.size(), 0.0f);
-    float* in[2] = {l.data(), r.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    processReplacing(in, out, static_cast<VstInt32>(l.size()));
+    processCopies(*this, inL, inR, outL, outR);
 }
 
 void Effect::process(const std::vector<double>& inL, const std::vector<double>& inR,
                      std::vector<double>& outL, std::vector<double>& outR)
 {
-    std::vector<double> l = inL;
-    std::vector<double> r = inR;
-    outL.assign(l.size(), 0.0);
-    outR.assign(r.size(), 0.0);
-    double* in[2] = {l.data(), r.data()};
-    double* out[2] = {outL.data(), outR.data()};
-    processDoubleReplacing(in, out, static_cast<VstInt32>(l.size()));
+    processCopies(*this, inL, inR, outL, outR);
 }
 
 Stereo<float> musicLike(std::size_t frames, std::uint32_t seed)
@@ -217,28 +247,12 @@ Stereo<float> musicLike(std::size_t frames, std::uint32_t seed)
 
 Stereo<float> render(Effect& effect, const Stereo<float>& input, std::size_t block)
 {
-    Stereo<float> output(input.frames());
-    std::vector<float> inL(input.left), inR(input.right);
-    for (std::size_t at = 0; at < input.frames(); at += block) {
-        const auto frames = static_cast<VstInt32>(std::min(block, input.frames() - at));
-        float* in[2] = {inL.data() + at, inR.data() + at};
-        float* out[2] = {output.left.data() + at, output.right.data() + at};
-        effect.processReplacing(in, out, frames);
-    }
-    return output;
+    return renderBlocks(effect, input, block);
 }
 
 Stereo<double> renderDouble(Effect& effect, const Stereo<double>& input, std::size_t block)
 {
-    Stereo<double> output(input.frames());
-    std::vector<double> inL(input.left), inR(input.right);
-    for (std::size_t at = 0; at < input.frames(); at += block) {
-        const auto frames = static_cast<VstInt32>(std::min(block, input.frames() - at));
-        double* in[2] = {inL.data() + at, inR.data() + at};
-        double* out[2] = {output.left.data() + at, output.right.data() + at};
-        effect.processDoubleReplacing(in, out, frames);
-    }
-    return output;
+    return renderBlocks(effect, input, block);
 }
 
 }  // namespace testhost
