@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "shell/x87_guard.h"
+#include "version/version.h"
 #include "vst/hosttext.h"
 
 namespace {
@@ -173,7 +174,7 @@ bool Lumpet::getProductString(char* text)
 
 VstInt32 Lumpet::getVendorVersion()
 {
-    return 1000;
+    return kVendorVersion;
 }
 
 // Host thread; exact, case-sensitive match, never 0.
