@@ -98,12 +98,18 @@ void run(const Options& options)
 
 }  // namespace
 
+// Exit statuses as --help states them: 0 done, 1 the work failed, 2 a command
+// line that cannot be run.
 int main(int argc, char** argv)
 {
     try {
         const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
             std::fputs(usageText(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::printf("%s\n", versionText().c_str());
             return 0;
         }
         run(options);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "render/failure.h"
+#include "version/version.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
         if (option == "-h" || option == "--help") {
             options.help = true;
+            return options;
+        }
+        if (option == "--version") {
+            options.version = true;
             return options;
         }
         if (option == "--list") {
@@ -138,15 +143,19 @@ Options parseOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
+// The man page is made from this text by help2man, which reads "Usage:" and
+// "or:" as the synopsis, "Options:" and "Examples:" as sections, and the
+// "Exit status:" block as one more: keep those headings as they are.
 const char* usageText()
 {
-    return "usage: lumpet-render [options] INPUT OUTPUT\n"
-           "       lumpet-render [options] --demo DIR\n"
-           "       lumpet-render [options] --list | --save-state FILE\n"
+    return "Usage: lumpet-render [options] INPUT OUTPUT\n"
+           "  or:  lumpet-render [options] --demo DIR\n"
+           "  or:  lumpet-render [options] --list | --save-state FILE\n"
            "Runs a stereo VST 2.4 effect over an audio file, block by block, as a host does.\n"
            "A mono input feeds both channels; the output is stereo, in the container its\n"
            "name's extension gives and in the input's sample type.\n"
            "\n"
+           "Options:\n"
            "  --plugin PATH        the effect library (default: the Lumpet library beside\n"
            "                       this program, then $VST_PATH, ~/.vst, /usr/local/lib/vst,\n"
            "                       /usr/lib/vst)\n"
@@ -161,5 +170,22 @@ const char* usageText()
            "  --format TYPE        output sample type: float, double, pcm16, pcm24, pcm32\n"
            "  --demo DIR           render a built-in demo into DIR/demo-in.wav and\n"
            "                       DIR/demo-out.wav (and spectrograms, if sox is installed)\n"
-           "  -h, --help           this text\n";
+           "  -h, --help           this text\n"
+           "  --version            the program's name and version\n"
+           "\n"
+           "Exit status:\n"
+           "  0  done: every file asked for is written\n"
+           "  1  the work failed: a file, the plug-in or a setting could not be used\n"
+           "  2  the command line cannot be run\n"
+           "\n"
+           "Examples:\n"
+           "  $ lumpet-render --list\n"
+           "  $ lumpet-render --set BaseFrq=0.3 --set MoveFrq=0.8 song.wav song-wah.wav\n"
+           "  $ lumpet-render --set baseres=0.5 --tail 2 --format pcm24 drums.flac out.flac\n"
+           "  $ lumpet-render --demo demo\n";
+}
+
+std::string versionText()
+{
+    return std::string("lumpet-render ") + kVersionText;
 }

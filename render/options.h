@@ -24,9 +24,13 @@ struct Options {
     std::string format;       // empty: the input's sample type
     std::string demo;         // folder for the demo files
     bool help = false;
+    bool version = false;
 };
 
 // Throws UsageFailure for anything that cannot be run.
 Options parseOptions(const std::vector<std::string>& arguments);
 
 const char* usageText();
+
+// "lumpet-render 1.0.0": the first line of --version, which is all it prints.
+std::string versionText();
