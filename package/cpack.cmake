@@ -30,13 +30,13 @@ else()
 "Lumpet is a stereo envelope filter: for each channel it follows the input's
 level and lets it move the cutoff and the resonance of a state-variable
 filter, from a quick funky wah to slow deep sweeps.
-This package holds the VST 2.4 plug-in Lumpet64.so in /usr/lib/vst")
+This package holds the VST 2.4 plug-in Lumpet64.so in /usr/lib/vst,")
     if(TARGET lumpet_lv2)
-        string(APPEND CPACK_PACKAGE_DESCRIPTION ", the
-LV2 bundle Lumpet.lv2 in /usr/lib/lv2")
+        string(APPEND CPACK_PACKAGE_DESCRIPTION "
+the LV2 bundle Lumpet.lv2 in /usr/lib/lv2,")
     endif()
-    string(APPEND CPACK_PACKAGE_DESCRIPTION " and lumpet-render, which runs a
-VST 2.4 effect over audio files from the command line.")
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "
+and lumpet-render, which runs a VST 2.4 effect over audio files.")
 endif()
 
 # Depends comes from dpkg-shlibdeps, run by cpack-depends.cmake over the

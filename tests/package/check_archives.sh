@@ -1,0 +1,108 @@
+#!/bin/sh
+# Each archive unpacks into one folder named as the archive, laid out as
+# users copy it (vst/ into ~/.vst, lv2/ into ~/.lv2), with stripped objects
+# that export and need what a plug-in should, a renderer that runs, no build
+# path inside; SHA256SUMS covers every file and holds.
+# Usage: check_archives.sh DIST TREES
+set -eu
+. "$(dirname "$0")/lib.sh"
+dist=$1 trees=$2
+need unzip unzip
+need x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
+need i686-w64-mingw32-objdump binutils-mingw-w64-i686
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumpet-archives.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+version=$(cat "$trees/linux-x64/package/version")
+epoch=$(cat "$trees/epoch")
+stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')
+
+(cd "$dist" && sha256sum --strict -c SHA256SUMS) || fail "SHA256SUMS does not hold"
+listed=$(awk '{print $2}' "$dist/SHA256SUMS" | LC_ALL=C sort)
+present=$(cd "$dist" && ls | grep -vx SHA256SUMS | LC_ALL=C sort)
+[ "$listed" = "$present" ] || fail "SHA256SUMS lists [$listed], dist holds [$present]"
+
+# unpack ARCHIVE: into $work, which then holds exactly the folder of its name.
+unpack() {
+    rm -rf "$work/x" && mkdir "$work/x"
+    case $1 in
+    *.tar.gz)
+        top=$(basename "$1" .tar.gz)
+        tar -C "$work/x" -xzf "$dist/$1"
+        odd=$(TZ=UTC tar -tvzf "$dist/$1" | awk -v stamp="$stamp" '$2 != "0/0" || $4 " " $5 != stamp')
+        [ -z "$odd" ] || fail "$1 has entries not owned by 0/0 or not dated $stamp: $odd"
+        ;;
+    *.zip)
+        top=$(basename "$1" .zip)
+        unzip -q "$dist/$1" -d "$work/x"
+        # One time for all, the commit's to the two seconds a zip entry can tell.
+        times=$(TZ=UTC unzip -Z -T "$dist/$1" | awk '/^[-d]/ {print $7}' | sort -u)
+        [ "$(echo "$times" | wc -l)" = 1 ] || fail "$1 has entries of different times: $times"
+        off=$(($(date -u -d "$(echo "$times" | sed 's/\(........\)\.\(..\)\(..\)\(..\)/\1 \2:\3:\4/')" +%s) - epoch))
+        [ "$off" -ge -2 ] && [ "$off" -le 2 ] || fail "$1 is dated $times, not @$epoch"
+        ;;
+    esac
+    [ "$(ls "$work/x")" = "$top" ] || fail "$1 holds [$(ls "$work/x")], not the one folder $top"
+    unpacked=$work/x/$top
+    no_build_paths "$unpacked"
+}
+
+# holds FILE...: the unpacked folder's files are exactly FILE...
+holds() {
+    printf '%s\n' "$@" | LC_ALL=C sort > "$work/want"
+    (cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) > "$work/got"
+    diff "$work/want" "$work/got" || fail "$top does not hold the files it should (< missing, > extra)"
+}
+
+# linux PLATFORM TREE PLUGIN
+linux() {
+    unpack "lumpet-$version-linux-$1.tar.gz"
+    renderer=""
+    if [ -f "$2/lumpet-render" ]; then
+        renderer="lumpet-render lumpet-render.1"
+    fi
+    # shellcheck disable=SC2046,SC2086
+    holds LICENSE README.md "vst/$3" $renderer $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
+    cmp "$unpacked/LICENSE" "$source_dir/LICENSE" && cmp "$unpacked/README.md" "$source_dir/README.md" ||
+        fail "$top: LICENSE or README.md is not the project's"
+    sh "$source_dir/tests/check_library.sh" "$unpacked/vst/$3" || fail "$top: vst/$3"
+    stripped "$unpacked/vst/$3"
+    for file in $(bundle_files "$2"); do
+        case $file in
+        *.so) stripped "$unpacked/lv2/Lumpet.lv2/$file" ;;
+        *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
+        esac
+    done
+    if [ -n "$renderer" ]; then
+        stripped "$unpacked/lumpet-render"
+        [ -x "$unpacked/lumpet-render" ] || fail "$top: lumpet-render is not executable"
+    fi
+}
+linux x86_64 "$trees/linux-x64" Lumpet64.so
+linux i386 "$trees/linux-x86" Lumpet32.so
+if [ -d "$trees/linux-arm64" ]; then
+    linux aarch64 "$trees/linux-arm64" Lumpet64.so
+fi
+
+# The x86-64 renderer runs from the unpacked folder, with the plug-in beside it.
+unpack "lumpet-$version-linux-x86_64.tar.gz"
+[ "$("$unpacked/lumpet-render" --version)" = "lumpet-render $version" ] || fail "lumpet-render --version"
+listing=$(env -u VST_PATH "$unpacked/lumpet-render" --plugin "$unpacked/vst/Lumpet64.so" --list) ||
+    fail "the unpacked lumpet-render cannot list the unpacked Lumpet64.so"
+case $listing in
+*": Lumpet by hollowmere, version 1000, id 'lump'"*) ;;
+*) fail "the unpacked Lumpet64.so lists as: $listing" ;;
+esac
+
+unpack "lumpet-$version-windows.zip"
+holds INSTALL.txt LICENSE Lumpet32.dll Lumpet64.dll
+cmp "$unpacked/LICENSE" "$source_dir/LICENSE" || fail "$top: LICENSE is not the project's"
+for dll in "x86_64 Lumpet64.dll pei-x86-64" "i686 Lumpet32.dll pei-i386"; do
+    set -- $dll
+    objdump=$1-w64-mingw32-objdump
+    "$objdump" -f "$unpacked/$2" | grep -q "file format $3" || fail "$2 is not $3"
+    sh "$source_dir/tests/windows/check_dll.sh" "$objdump" "$unpacked/$2" || fail "$top: $2"
+    if "$objdump" -h "$unpacked/$2" | grep -q '\.debug_'; then
+        fail "$2 is not stripped"
+    fi
+done
+echo "the archives are as they should be"

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Each Debian package: lintian finds no error and no warning, it holds
+# exactly its files, Depends was computed, copyright and changelog say what
+# LICENSE and the version say, and no build path is inside.
+# Usage: check_debs.sh DIST TREES
+set -eu
+. "$(dirname "$0")/lib.sh"
+dist=$1 trees=$2
+need lintian lintian
+need dpkg-parsechangelog dpkg-dev
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumpet-debs.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+version=$(cat "$trees/linux-x64/package/version")
+epoch=$(cat "$trees/epoch")
+
+# check_deb FILE ARCH FILE...: the package's data files are exactly FILE...
+check_deb() {
+    file=$1 deb=$dist/$1 arch=$2 name=${1%%_*}
+    shift 2
+    [ -f "$deb" ] || fail "$file was not made"
+    status=0
+    report=$(lintian --fail-on error,warning --pedantic --display-experimental --info \
+        --tag-display-limit 0 "$deb" 2>&1) || status=$?
+    echo "lintian $file: $(echo "$report" | grep -v "^running with root privileges" || echo "no tags")"
+    [ "$status" = 0 ] || fail "lintian finds errors or warnings in $file"
+
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$file is not for $arch"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case $depends in
+    *"libc6 (>= "*) ;;
+    *) fail "$file: Depends [$depends] does not name the C library" ;;
+    esac
+    echo "$file Depends: $depends"
+
+    printf '%s\n' "$@" | LC_ALL=C sort > "$work/want"
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./||; /[^/]$/p' | LC_ALL=C sort > "$work/got"
+    diff "$work/want" "$work/got" || fail "$file does not hold the files it should (< missing, > extra)"
+    owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
+    [ -z "$owners" ] || fail "$file has files not owned by root: $owners"
+
+    rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
+    no_build_paths "$work/x"
+    doc=$work/x/usr/share/doc/$name
+    sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' > "$work/licence"
+    sed -n '/^Permission/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
+        fail "$file: the licence in its copyright file is not the one in LICENSE"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$doc/copyright" ||
+        fail "$file: the copyright file does not name LICENSE's holder"
+    gzip -dc "$doc/changelog.gz" > "$work/changelog"
+    for field in "Source $name" "Version $version" "Timestamp $epoch"; do
+        [ "$(dpkg-parsechangelog -l "$work/changelog" -S "${field% *}")" = "${field#* }" ] ||
+            fail "$file: the changelog's ${field% *} is not ${field#* }"
+    done
+}
+
+# lumpet: the 64-bit objects; lumpet-vst32: the 32-bit plug-in and its doc folder.
+docs() {
+    for doc in README.md changelog.gz copyright; do echo "usr/share/doc/$1/$doc"; done
+}
+whole() {  # TREE PLUGIN
+    echo usr/bin/lumpet-render usr/share/man/man1/lumpet-render.1.gz "usr/lib/vst/$2"
+    docs lumpet
+    bundle_files "$1" | sed 's|^|usr/lib/lv2/Lumpet.lv2/|'
+}
+# shellcheck disable=SC2046
+check_deb "lumpet_${version}_amd64.deb" amd64 $(whole "$trees/linux-x64" Lumpet64.so)
+# shellcheck disable=SC2046
+check_deb "lumpet-vst32_${version}_i386.deb" i386 usr/lib/vst/Lumpet32.so $(docs lumpet-vst32)
+if [ -d "$trees/linux-arm64" ]; then
+    # shellcheck disable=SC2046
+    check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so)
+fi
+echo "the Debian packages are as they should be"

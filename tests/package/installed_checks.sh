@@ -1,0 +1,82 @@
+#!/bin/sh
+# What a user does with the installed packages, inside the system ROOT (a
+# chroot mmdebstrap has made and mounted): install them with apt, ask
+# lumpet-render its version, render with the installed
+# /usr/lib/vst/Lumpet64.so, let Ardour's scanner take that file, let lilv
+# find the bundle, let the dynamic loader resolve what each plug-in needs;
+# then purge the packages and find none of their files left.
+# Usage: installed_checks.sh ROOT TREES DEB...
+set -eu
+. "$(dirname "$0")/lib.sh"
+root=$1 trees=$2
+shift 2
+version=$(cat "$trees/linux-x64/package/version")
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumpet-installed.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# A command run in ROOT with a clean environment: nothing of this machine's.
+inside() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C "$@"
+}
+
+packages="" debs=""
+for deb in "$@"; do
+    cp "$deb" "$root/tmp/"
+    debs="$debs /tmp/$(basename "$deb")"
+    packages="$packages $(dpkg-deb -f "$deb" Package)"
+done
+# shellcheck disable=SC2086
+inside apt-get install -y -q $debs > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt cannot install$debs"; }
+echo "apt installed: $(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$work/apt.log" | tr '\n' ' ')"
+# shellcheck disable=SC2086
+inside dpkg-query -L $packages | sed "/^$/d" | LC_ALL=C sort -u > "$work/files"
+
+for loader in "/lib64/ld-linux-x86-64.so.2 Lumpet64.so" "/lib/ld-linux.so.2 Lumpet32.so"; do
+    set -- $loader
+    needs=$(inside "$1" --list "/usr/lib/vst/$2") && ! echo "$needs" | grep -q "not found" ||
+        fail "/usr/lib/vst/$2 needs what the system lacks: $needs"
+done
+echo "the dynamic loader finds all that each installed plug-in needs"
+
+[ "$(inside lumpet-render --version)" = "lumpet-render $version" ] || fail "lumpet-render --version"
+listing=$(inside lumpet-render --list) || fail "the installed lumpet-render cannot list the installed plug-in"
+# It finds the plug-in through its own folder's ../lib/vst.
+case $listing in
+"/usr/bin/../lib/vst/Lumpet64.so: Lumpet by hollowmere, version 1000, id 'lump'"*) ;;
+*) fail "the installed lumpet-render did not find /usr/lib/vst/Lumpet64.so: $listing" ;;
+esac
+# The installed program and plug-in render the demo as the build tree's do here.
+inside lumpet-render --demo /tmp/demo > /dev/null || fail "the installed lumpet-render cannot render"
+"$trees/linux-x64/lumpet-render" --plugin "$trees/linux-x64/Lumpet64.so" --demo "$work/demo" > /dev/null
+cmp "$root/tmp/demo/demo-out.wav" "$work/demo/demo-out.wav" ||
+    fail "the installed Lumpet64.so renders the demo otherwise than the built one"
+echo "the installed lumpet-render rendered the demo through /usr/lib/vst/Lumpet64.so"
+
+sh "$source_dir/tests/hosts/real/ardour_scan.sh" "$root/usr/lib/vst/Lumpet64.so" ||
+    fail "Ardour's scanner refuses the installed /usr/lib/vst/Lumpet64.so"
+if [ -n "$(bundle_files "$trees/linux-x64")" ]; then
+    info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
+        fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"
+    echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||
+        fail "lv2info shows no installed bundle: $info"
+    echo "lv2info finds the installed bundle"
+fi
+
+# shellcheck disable=SC2086
+inside apt-get purge -y -q $packages > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt cannot purge$packages"; }
+for package in $packages; do
+    if inside dpkg-query -W -f '${Status}' "$package" 2> /dev/null | grep -q ' installed$'; then
+        fail "$package is still installed after the purge"
+    fi
+done
+# Only folders that other packages own too may remain.
+while read -r path; do
+    if [ -e "$root$path" ] || [ -L "$root$path" ]; then
+        if [ ! -d "$root$path" ] || [ -L "$root$path" ] || ! inside dpkg-query -S "$path" > /dev/null 2>&1; then
+            fail "the purge left $path behind"
+        fi
+    fi
+done < "$work/files"
+echo "purged:$packages; no file of theirs is left ($(wc -l < "$work/files") paths checked)"

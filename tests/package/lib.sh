@@ -1,0 +1,30 @@
+# Shared by the release checks (sourced): what a missing tool means, and the
+# files each package and archive must hold.
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+. "$source_dir/tests/hosts/real/lib.sh"
+
+need() {
+    command -v "$1" > /dev/null || host_missing "$1" "$2"
+}
+
+# The LV2 bundle's files as the tree built them, one a line, relative to the
+# bundle; nothing if the tree builds no bundle.
+bundle_files() {
+    if [ -d "$1/Lumpet.lv2" ]; then
+        (cd "$1/Lumpet.lv2" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    fi
+}
+
+# No file below $1 may hold the path of the tree that built it.
+no_build_paths() {
+    found=$(grep -rlaF "$source_dir" "$1" || true)
+    [ -z "$found" ] || fail "the build path $source_dir is inside: $found"
+}
+
+# An ELF object without a symbol table or debugging sections.
+stripped() {
+    if readelf -S -W "$1" | grep -Eq '\.symtab|\.debug_'; then
+        fail "$1 is not stripped"
+    fi
+}
