@@ -28,8 +28,11 @@ if(NOT elf_files)
     message(FATAL_ERROR "no ELF file to compute Depends from in ${scratch}/root")
 endif()
 
-# dpkg-shlibdeps wants a debian/control beside it; an empty one will do.
+# dpkg-shlibdeps wants a debian/control beside it; an empty one will do. The
+# package's architecture picks its objdump and the multiarch folders it
+# searches (arm64's from a cross build).
 file(WRITE ${scratch}/debian/control "")
+set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 # Its warning that the files are not yet in a package's folder is no news here.
 execute_process(
     COMMAND dpkg-shlibdeps -O ${elf_files}
