@@ -83,15 +83,26 @@ if [ -d "$trees/linux-arm64" ]; then
     linux aarch64 "$trees/linux-arm64" Lumpet64.so
 fi
 
-# The x86-64 renderer runs from the unpacked folder, with the plug-in beside it.
-unpack "lumpet-$version-linux-x86_64.tar.gz"
-[ "$("$unpacked/lumpet-render" --version)" = "lumpet-render $version" ] || fail "lumpet-render --version"
-listing=$(env -u VST_PATH "$unpacked/lumpet-render" --plugin "$unpacked/vst/Lumpet64.so" --list) ||
-    fail "the unpacked lumpet-render cannot list the unpacked Lumpet64.so"
-case $listing in
-*": Lumpet by hollowmere, version 1000, id 'lump'"*) ;;
-*) fail "the unpacked Lumpet64.so lists as: $listing" ;;
-esac
+# The renderer runs from the unpacked folder, with the plug-in beside it
+# (aarch64's under qemu with the arm64 multiarch libraries).
+# renders PLATFORM [LAUNCHER...]
+renders() {
+    unpack "lumpet-$version-linux-$1.tar.gz"
+    shift
+    [ "$("$@" "$unpacked/lumpet-render" --version)" = "lumpet-render $version" ] ||
+        fail "$top: lumpet-render --version"
+    listing=$(env -u VST_PATH "$@" "$unpacked/lumpet-render" --plugin "$unpacked/vst/Lumpet64.so" --list) ||
+        fail "$top: lumpet-render cannot list vst/Lumpet64.so"
+    case $listing in
+    *": Lumpet by hollowmere, version 1000, id 'lump'"*) ;;
+    *) fail "$top: vst/Lumpet64.so lists as: $listing" ;;
+    esac
+}
+renders x86_64
+if [ -d "$trees/linux-arm64" ]; then
+    need qemu-aarch64 qemu-user
+    renders aarch64 qemu-aarch64 -L /
+fi
 
 unpack "lumpet-$version-windows.zip"
 holds INSTALL.txt LICENSE Lumpet32.dll Lumpet64.dll
