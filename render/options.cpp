@@ -180,8 +180,8 @@ const char* usageText()
            "\n"
            "Examples:\n"
            "  $ lumpet-render --list\n"
-           "  $ lumpet-render --set BaseFrq=0.3 --set MoveFrq=0.8 song.wav song-wah.wav\n"
-           "  $ lumpet-render --set baseres=0.5 --tail 2 --format pcm24 drums.flac out.flac\n"
+           "  $ lumpet-render --set MoveFrq=0.8 song.wav song-wah.wav\n"
+           "  $ lumpet-render --tail 2 --format pcm24 in.flac out.flac\n"
            "  $ lumpet-render --demo demo\n";
 }
 
