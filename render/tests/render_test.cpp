@@ -67,33 +67,25 @@ void expectSameSamples(const testhost::Stereo<double>& got, const testhost::Ster
     }
 }
 
-std::map<std::string, std::string> displays(const std::string& listing)
+// One column of a listing's parameter lines, by parameter name.
+enum class Column { value = 2, display = 3 };
+std::map<std::string, std::string> column(const std::string& listing, Column which)
 {
     std::map<std::string, std::string> found;
-    const std::regex line(R"(^\s+\d+\s+(\S+)\s+-?\d+\.\d+\s+(\S+))");
+    const std::regex line(R"(^\s+\d+\s+(\S+)\s+(-?\d+\.\d+)\s+(\S+))");
     std::istringstream lines(listing);
     for (std::string text; std::getline(lines, text);) {
         std::smatch match;
         if (std::regex_search(text, match, line)) {
-            found[match[1]] = match[2];
+            found[match[1]] = match[static_cast<int>(which)];
         }
     }
     return found;
 }
 
-// The value column of a listing, by parameter name.
-std::map<std::string, std::string> values(const std::string& listing)
+std::map<std::string, std::string> displays(const std::string& listing)
 {
-    std::map<std::string, std::string> found;
-    const std::regex line(R"(^\s+\d+\s+(\S+)\s+(-?\d+\.\d+)\s)");
-    std::istringstream lines(listing);
-    for (std::string text; std::getline(lines, text);) {
-        std::smatch match;
-        if (std::regex_search(text, match, line)) {
-            found[match[1]] = match[2];
-        }
-    }
-    return found;
+    return column(listing, Column::display);
 }
 
 std::string sixPlaces(float value)
@@ -197,7 +189,7 @@ TEST(Render, APresetSetsAllSevenAndSettingsOverrideIt)
         for (const ParameterInfo& info : kParameterTable) {
             expected[info.name] = sixPlaces(info.index == kOutput ? 0.25f : preset.values.*info.field);
         }
-        EXPECT_EQ(values(listed.out), expected) << name << "\n" << listed.out;
+        EXPECT_EQ(column(listed.out, Column::value), expected) << name << "\n" << listed.out;
         for (const Preset& shown : kPresetTable) {
             EXPECT_NE(listed.out.find(std::string("  ") + shown.name + " "), std::string::npos)
                 << shown.name;
