@@ -198,6 +198,7 @@ const char* usageText()
            "\n"
            "Examples:\n"
            "  $ lumpet-render --list\n"
+           "  $ lumpet-render --preset quick-wah song.wav song-wah.wav\n"
            "  $ lumpet-render --set MoveFrq=0.8 song.wav song-wah.wav\n"
            "  $ lumpet-render --tail 2 --format pcm24 in.flac out.flac\n"
            "  $ lumpet-render --demo demo\n";
