@@ -68,7 +68,11 @@ linux() {
     stripped "$unpacked/vst/$3"
     for file in $(bundle_files "$2"); do
         case $file in
-        *.so) stripped "$unpacked/lv2/Lumpet.lv2/$file" ;;
+        *.so)
+            stripped "$unpacked/lv2/Lumpet.lv2/$file"
+            sh "$source_dir/tests/check_library.sh" "$unpacked/lv2/Lumpet.lv2/$file" lv2_descriptor ||
+                fail "$top: lv2/Lumpet.lv2/$file"
+            ;;
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac
     done
