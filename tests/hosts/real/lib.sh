@@ -41,3 +41,13 @@ install_plugin() {
     plugin="$work/vst/$(basename "$1")"
     touch -d "@$(($(date +%s) - 10))" "$plugin"
 }
+
+# Makes the LV2 bundle (a folder in the build tree) the only one a host finds:
+# LV2_PATH replaces the usual folders, and names one of $work's that holds
+# just a link to the bundle.
+install_bundle() {
+    [ -f "$1/manifest.ttl" ] || fail "no LV2 bundle at $1"
+    mkdir -p "$work/lv2"
+    ln -s "$1" "$work/lv2/"
+    export LV2_PATH="$work/lv2"
+}

@@ -2,7 +2,10 @@
 //   host_render_check input FILE            writes the input and prints its frame count
 //   host_render_check compare A B TOLERANCE prints how far A and B differ; fails
 //                                           when they differ in shape or by more
-// Both files are stereo 32-bit float WAV at 44.1 kHz.
+// Both files are stereo 32-bit float WAV at 44.1 kHz. A TOLERANCE such as
+// "2ulp" counts in float units at each sample's magnitude (the spacing of
+// floats just above the larger of the two), where the dither lives; a plain
+// number is an absolute difference.
 #include <sndfile.h>
 
 #include <cmath>
@@ -67,8 +70,23 @@ int writeInput(const char* path)
     return 0;
 }
 
-int compare(const char* pathA, const char* pathB, double tolerance)
+// Spacing of floats just above the magnitude of x.
+double floatUnit(double x)
 {
+    const float f = static_cast<float>(std::fabs(x));
+    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
+}
+
+int compare(const char* pathA, const char* pathB, const std::string& toleranceText)
+{
+    char* end = nullptr;
+    const double tolerance = std::strtod(toleranceText.c_str(), &end);
+    const std::string unit = end;
+    if (end == toleranceText.c_str() || !(unit.empty() || unit == "ulp")) {
+        std::fprintf(stderr, "not a tolerance: %s\n", toleranceText.c_str());
+        return 2;
+    }
+    const bool inUnits = unit == "ulp";
     Audio a, b;
     if (!read(pathA, a) || !read(pathB, b)) {
         return 1;
@@ -80,27 +98,33 @@ int compare(const char* pathA, const char* pathB, double tolerance)
                     static_cast<long long>(b.info.frames), b.info.channels, b.info.samplerate);
         return 1;
     }
-    double peak = 0.0, largest = 0.0, squares = 0.0;
+    double peak = 0.0, largest = 0.0, largestUnits = 0.0, squares = 0.0;
     std::size_t at = 0;
+    bool within = true;
     for (std::size_t i = 0; i < a.samples.size(); ++i) {
-        const double difference = std::fabs(static_cast<double>(a.samples[i]) - b.samples[i]);
-        peak = std::fmax(peak, std::fabs(a.samples[i]));
+        const double x = a.samples[i], y = b.samples[i];
+        const double difference = std::fabs(x - y);
+        const double units = difference / floatUnit(std::fmax(std::fabs(x), std::fabs(y)));
+        peak = std::fmax(peak, std::fabs(x));
         squares += difference * difference;
+        largestUnits = std::fmax(largestUnits, units);
         if (!(difference <= largest)) {  // NaN counts as the largest
             largest = difference;
             at = i / 2;
         }
+        within = within && (inUnits ? units <= tolerance : difference <= tolerance);  // false on NaN
     }
     const double rms = std::sqrt(squares / static_cast<double>(a.samples.size()));
-    std::printf("%lld frames, peak %.6g; largest difference %.3g at frame %zu, rms %.3g "
-                "(tolerance %.3g)\n",
-                static_cast<long long>(a.info.frames), peak, largest, at, rms, tolerance);
+    std::printf("%lld frames, peak %.6g; largest difference %.3g at frame %zu (%.3g float units "
+                "at most), rms %.3g (tolerance %s)\n",
+                static_cast<long long>(a.info.frames), peak, largest, at, largestUnits, rms,
+                toleranceText.c_str());
     // A silent render would agree with a silent reference: the peak must be real.
     if (peak < 0.01) {
         std::printf("the render is silent\n");
         return 1;
     }
-    return largest <= tolerance ? 0 : 1;
+    return within ? 0 : 1;
 }
 
 }  // namespace
@@ -112,7 +136,7 @@ int main(int argc, char** argv)
         return writeInput(argv[2]);
     }
     if (command == "compare" && argc == 5) {
-        return compare(argv[2], argv[3], std::strtod(argv[4], nullptr));
+        return compare(argv[2], argv[3], argv[4]);
     }
     std::fprintf(stderr, "usage: %s input FILE | compare A B TOLERANCE\n", argv[0]);
     return 2;
