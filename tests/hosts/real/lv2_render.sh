@@ -1,0 +1,58 @@
+#!/bin/sh
+# A program that processes files renders a stereo float WAV through the LV2
+# bundle with a few controls set, and agrees with lumpet-render (the VST2
+# edition of the same build) at the block size that program runs the
+# plug-in with. Not bit for bit: each instance dithers with noise seeds of
+# its own, so samples may lie up to two float units apart (the dither is
+# under one unit either way, and each side is rounded).
+# Usage: lv2_render.sh lv2apply|ffmpeg BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+host=$1
+renderer=$3
+check=$4
+case $host in
+lv2apply) package=lilv-utils ;;
+ffmpeg) package=ffmpeg ;;
+*) fail "no host $host (lv2apply or ffmpeg)" ;;
+esac
+command -v "$host" > /dev/null 2>&1 || host_missing "$host" "$package"
+[ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
+[ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+private_home
+install_bundle "$2"
+
+# By symbol; lumpet-render takes the same words as parameter names.
+settings="release=0.6 basefrq=0.4 movefrq=0.8 baseres=0.35 moveres=0.7"
+"$check" input "$work/input.wav" > /dev/null
+case $host in
+lv2apply)
+    # lv2apply calls run() once per frame.
+    block=1
+    controls=""
+    for setting in $settings; do controls="$controls -c ${setting%=*} ${setting#*=}"; done
+    # shellcheck disable=SC2086
+    lv2apply -i "$work/input.wav" -o "$work/host.wav" $controls urn:hollowmere:lumpet \
+        > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "lv2apply failed"; }
+    ;;
+ffmpeg)
+    # ffmpeg's lv2 filter runs the plug-in on each frame the decoder hands
+    # it, and for WAV that is 4096 bytes of the file: 512 frames of stereo
+    # float (1024 of 16-bit), the last one shorter. Seen with a probe
+    # plug-in that logged the length of every run: 188 runs of 512 frames
+    # and one of 136 for this input.
+    block=512
+    filter='lv2=p=urn\\:hollowmere\\:lumpet:c='$(echo "$settings" | tr ' ' '|')
+    ffmpeg -nostdin -hide_banner -loglevel error -i "$work/input.wav" -af "$filter" \
+        -c:a pcm_f32le "$work/host.wav" > "$work/host.log" 2>&1 ||
+        { cat "$work/host.log"; fail "ffmpeg failed"; }
+    ;;
+esac
+
+sets=""
+for setting in $settings; do sets="$sets --set $setting"; done
+# shellcheck disable=SC2086
+"$renderer" --block "$block" $sets "$work/input.wav" "$work/reference.wav"
+printf '%s (block %s) against lumpet-render: ' "$host" "$block"
+"$check" compare "$work/host.wav" "$work/reference.wav" 2ulp || fail "$host's render differs"
