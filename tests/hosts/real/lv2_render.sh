@@ -2,9 +2,11 @@
 # A program that processes files renders a stereo float WAV through the LV2
 # bundle with a few controls set, and agrees with lumpet-render (the VST2
 # edition of the same build) at the block size that program runs the
-# plug-in with. Not bit for bit: each instance dithers with noise seeds of
-# its own, so samples may lie up to two float units apart (the dither is
-# under one unit either way, and each side is rounded).
+# plug-in with. The input starts with music at once: the first block, where
+# the control ramps start from the engine's initial values, differs at any
+# other block size (by up to 0.5 here). Not bit for bit: each instance
+# dithers with noise seeds of its own, so samples may lie up to two float
+# units (at the peak) apart.
 # Usage: lv2_render.sh lv2apply|ffmpeg BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +27,7 @@ install_bundle "$2"
 
 # By symbol; lumpet-render takes the same words as parameter names.
 settings="release=0.6 basefrq=0.4 movefrq=0.8 baseres=0.35 moveres=0.7"
-"$check" input "$work/input.wav" > /dev/null
+"$check" input "$work/input.wav" 0 > /dev/null
 case $host in
 lv2apply)
     # lv2apply calls run() once per frame.
@@ -40,7 +42,7 @@ ffmpeg)
     # ffmpeg's lv2 filter runs the plug-in on each frame the decoder hands
     # it, and for WAV that is 4096 bytes of the file: 512 frames of stereo
     # float (1024 of 16-bit), the last one shorter. Seen with a probe
-    # plug-in that logged the length of every run: 188 runs of 512 frames
+    # plug-in that logged the length of every run: 172 runs of 512 frames
     # and one of 136 for this input.
     block=512
     filter='lv2=p=urn\\:hollowmere\\:lumpet:c='$(echo "$settings" | tr ' ' '|')
