@@ -1,11 +1,12 @@
 // libFuzzer target: loads both editions like a host; the input's first byte
 // picks one (even: VST2, odd: LV2, see lv2_calls_fuzz.cpp). For the VST2
 // edition it makes one instance through the entry point and plays the
-// sequence of host calls that the rest of the input decodes to: dispatcher opcodes -10..100 with any index, value and opt,
-// parameter calls with any index and value, chunks of any size and content,
-// sample-rate changes and processing calls on both paths. A crash, a
-// sanitizer report, a write past what an opcode may write, or a non-finite
-// output where the host played fair ends the run as a fault.
+// sequence of host calls that the rest of the input decodes to: dispatcher
+// opcodes -10..100 with any index, value and opt, parameter calls with any
+// index and value, chunks of any size and content, sample-rate changes and
+// processing calls on both paths. A crash, a sanitizer report, a write past
+// what an opcode may write, or a non-finite output where the host played
+// fair ends the run as a fault.
 #include <dlfcn.h>
 
 #include <cstdarg>
