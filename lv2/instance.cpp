@@ -12,11 +12,25 @@
 
 namespace {
 
+// The rate the engine runs at for the rate a host instantiates with: as the
+// VST2 edition's for the float that double rounds to.
+float lv2EngineRate(double hostRate)
+{
+    // From this magnitude up a double rounds to an infinite float; below it the
+    // conversion is defined and rounds to nearest.
+    constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float rate = hostRate >= kRoundsToInfinity    ? kInfinity
+                       : hostRate <= -kRoundsToInfinity ? -kInfinity
+                                                        : static_cast<float>(hostRate);
+    return engineSampleRate(rate);
+}
+
 struct Instance {
     const float* controls[kNumParameters];
     const float* inputs[2];
     float* outputs[2];
-    float sampleRate;
+    float sampleRate;  // the engine's, from the host's at instantiation; LV2 never changes it
     EngineState engine;
     EngineState constructed;  // what activate returns the engine to
 };
@@ -101,16 +115,4 @@ constexpr LV2_Descriptor kDescriptor = {
 const LV2_Descriptor& lumpetDescriptor()
 {
     return kDescriptor;
-}
-
-float lv2EngineRate(double hostRate)
-{
-    // From this magnitude up a double rounds to an infinite float; below it the
-    // conversion is defined and rounds to nearest.
-    constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    const float rate = hostRate >= kRoundsToInfinity    ? kInfinity
-                       : hostRate <= -kRoundsToInfinity ? -kInfinity
-                                                        : static_cast<float>(hostRate);
-    return engineSampleRate(rate);
 }

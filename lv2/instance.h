@@ -6,7 +6,3 @@
 
 // The descriptor of urn:hollowmere:lumpet, the library's only plug-in.
 const LV2_Descriptor& lumpetDescriptor();
-
-// The rate the engine runs at for the rate a host instantiates with: as the
-// VST2 edition's for the float that double rounds to.
-float lv2EngineRate(double hostRate);

@@ -38,3 +38,14 @@ constexpr Lv2Port controlPort(ParameterIndex parameter)
 {
     return static_cast<Lv2Port>(kFirstControlPort + parameter);
 }
+
+constexpr bool audioPortsInIndexOrder()
+{
+    for (std::uint32_t i = 0; i < kFirstControlPort; ++i) {
+        if (kAudioPortTable[i].index != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(audioPortsInIndexOrder(), "connect_port reads the audio ports' table by index");

@@ -12,18 +12,18 @@ struct Preset {
     ParameterValues values;  // in index order: attack, release, basefrq, movefrq, baseres, moveres, output
 };
 
-// Each chosen by ear and by spectrogram on the demo material (lumpet-render --demo).
+// Each chosen by spectrogram and level on the demo material (lumpet-render --demo).
 constexpr Preset kPresetTable[] = {
-    // Every note snaps the filter open and it closes within a beat.
-    {"Quick Wah", "quick-wah", {0.45f, 0.75f, 0.25f, 0.85f, 0.6f, 0.6f, 0.8f}},
-    // A long rise that the following notes hold up, falling back over seconds.
-    {"Slow Sweep", "slow-sweep", {0.7f, 0.88f, 0.15f, 0.95f, 0.55f, 0.5f, 0.8f}},
-    // Bright at rest; each note pulls the cutoff down, then it opens again.
-    {"Reverse Sweep", "reverse-sweep", {0.5f, 0.8f, 0.6f, 0.1f, 0.5f, 0.5f, 0.8f}},
-    // A narrow, ringing peak that moves with the level like a vowel.
-    {"Vowel", "vowel", {0.55f, 0.8f, 0.3f, 0.7f, 0.85f, 0.7f, 0.5f}},
-    // A gentle low-pass that opens a little with the playing.
-    {"Touch", "touch", {0.5f, 0.75f, 0.45f, 0.65f, 0.2f, 0.5f, 1.0f}},
+    // Every hit snaps the filter open to about 4 kHz; it falls back to 1 kHz within a beat.
+    {"Quick Wah", "quick-wah", {0.45f, 0.75f, 0.25f, 0.85f, 0.6f, 0.6f, 1.0f}},
+    // Rises over a bar from about 2 to 5 kHz as the notes go on, and sinks over seconds.
+    {"Slow Sweep", "slow-sweep", {0.78f, 0.9f, 0.12f, 0.95f, 0.55f, 0.5f, 0.8f}},
+    // Open at rest; each hit pulls the cutoff down to about 500 Hz, then it climbs back.
+    {"Reverse Sweep", "reverse-sweep", {0.5f, 0.8f, 0.65f, 0.05f, 0.5f, 0.5f, 0.9f}},
+    // A narrow ringing peak that glides from 3 kHz down to 1.5 kHz after each hit.
+    {"Vowel", "vowel", {0.55f, 0.8f, 0.35f, 0.7f, 0.75f, 0.5f, 1.0f}},
+    // A gentle low-pass that takes the top off and opens a little with the playing.
+    {"Touch", "touch", {0.5f, 0.75f, 0.38f, 0.7f, 0.3f, 0.5f, 1.0f}},
 };
 constexpr int kNumPresets = sizeof kPresetTable / sizeof kPresetTable[0];
 

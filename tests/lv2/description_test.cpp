@@ -62,6 +62,10 @@ TEST(Description, IdentityFeaturesAndAReleaseVersion)
     EXPECT_TRUE(lilv_nodes_contains(optional, uri(kLv2 + "hardRTCapable")));
     lilv_nodes_free(optional);
     EXPECT_FALSE(lilv_plugin_has_feature(p, uri(kLv2 + "inPlaceBroken")));
+    // All of the state is in the control ports: no state interface, no other extension.
+    const lv2host::Instance instance;
+    EXPECT_EQ(lilv_instance_get_extension_data(instance.get(), "http://lv2plug.in/ns/ext/state#interface"),
+              nullptr);
 
     // Hosts hide minor 0 and odd versions as development versions; 1.0.0 is 2.0.
     const int minor = integer(self, kLv2 + "minorVersion");
