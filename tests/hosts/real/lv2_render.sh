@@ -4,7 +4,7 @@
 # edition of the same build) at the block size that program runs the
 # plug-in with. The input starts with music at once: the first block, where
 # the control ramps start from the engine's initial values, differs at any
-# other block size (by up to 0.5 here). Not bit for bit: each instance
+# other block size (by 0.02 to 0.5 for the sizes tried). Not bit for bit: each instance
 # dithers with noise seeds of its own, so samples may lie up to two float
 # units (at the peak) apart.
 # Usage: lv2_render.sh lv2apply|ffmpeg BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
@@ -39,9 +39,9 @@ lv2apply)
         > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "lv2apply failed"; }
     ;;
 ffmpeg)
-    # ffmpeg's lv2 filter runs the plug-in on each frame the decoder hands
-    # it, and for WAV that is 4096 bytes of the file: 512 frames of stereo
-    # float (1024 of 16-bit), the last one shorter. Seen with a probe
+    # ffmpeg's lv2 filter runs the plug-in once on each piece of audio the
+    # decoder hands it, and for WAV a piece is 4096 bytes of the file: 512
+    # frames of stereo float (1024 of 16-bit), the last one shorter. Seen with a probe
     # plug-in that logged the length of every run: 172 runs of 512 frames
     # and one of 136 for this input.
     block=512
