@@ -10,12 +10,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 edition=$1
-renderer=$3
-check=$4
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
-[ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
-[ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+use_render_tools "$3" "$4"
 private_home
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
 cp "$here/lumpet-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
@@ -53,10 +50,7 @@ grep '^plugin ' "$work/ardour.log"
 period=$(sed -n 's/^period \([0-9]*\)$/\1/p' "$work/ardour.log")
 grep 'not linked' "$work/ardour.log" || true
 
-sets=""
-for setting in $settings; do sets="$sets --set $setting"; done
-# The reference is the VST2 edition beside lumpet-render, the same build's.
 # shellcheck disable=SC2086
-"$renderer" --block "$period" $sets "$work/input.wav" "$work/reference.wav"
+render_reference "$period" $settings
 printf 'Ardour (%s, period %s) against lumpet-render: ' "$edition" "$period"
 "$check" compare "$work/ardour.wav" "$work/reference.wav" 1e-6 || fail "Ardour's render differs"

@@ -51,3 +51,23 @@ install_bundle() {
     ln -s "$1" "$work/lv2/"
     export LV2_PATH="$work/lv2"
 }
+
+# The two ends of a render test: lumpet-render ($1) and the render check ($2).
+use_render_tools() {
+    renderer=$1
+    check=$2
+    [ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
+    [ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+}
+
+# What the host's render is held to: $work/input.wav through lumpet-render's
+# own plug-in (the VST2 edition of the same build) in blocks of $1, with the
+# settings NAME=VALUE that follow, into $work/reference.wav.
+render_reference() {
+    block=$1
+    shift
+    sets=""
+    for setting in "$@"; do sets="$sets --set $setting"; done
+    # shellcheck disable=SC2086
+    "$renderer" --block "$block" $sets "$work/input.wav" "$work/reference.wav"
+}

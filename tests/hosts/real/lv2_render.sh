@@ -12,16 +12,13 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 host=$1
-renderer=$3
-check=$4
 case $host in
 lv2apply) package=lilv-utils ;;
 ffmpeg) package=ffmpeg ;;
 *) fail "no host $host (lv2apply or ffmpeg)" ;;
 esac
 command -v "$host" > /dev/null 2>&1 || host_missing "$host" "$package"
-[ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
-[ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+use_render_tools "$3" "$4"
 private_home
 install_bundle "$2"
 
@@ -52,9 +49,7 @@ ffmpeg)
     ;;
 esac
 
-sets=""
-for setting in $settings; do sets="$sets --set $setting"; done
 # shellcheck disable=SC2086
-"$renderer" --block "$block" $sets "$work/input.wav" "$work/reference.wav"
+render_reference "$block" $settings
 printf '%s (block %s) against lumpet-render: ' "$host" "$block"
 "$check" compare "$work/host.wav" "$work/reference.wav" 2ulp || fail "$host's render differs"
