@@ -20,7 +20,7 @@ struct Lanes {
     double right() const { return vgetq_lane_f64(v, 1); }
 };
 
-// All ones in a lane where a comparison holds.
+// All ones in a lane where the comparison holds.
 struct LaneMask {
     uint64x2_t bits;
 };
@@ -43,35 +43,15 @@ inline Lanes select(LaneMask m, Lanes a, Lanes b)
     return {vbslq_f64(m.bits, a.v, b.v)};
 }
 
-// std::fmax(a, b) per lane, for a bound b that is neither zero nor NaN and
-// an a that is no signaling NaN. FMAXNM is IEEE maxNum: a quiet NaN operand
-// gives the other one, as fmax does. (Plain FMAX, vmaxq_f64, gives the NaN.)
-inline Lanes maxOf(Lanes a, Lanes b)
-{
-    return {vmaxnmq_f64(a.v, b.v)};
-}
+// FMAXNM and FMINNM (IEEE maxNum, minNum) give the number when one operand
+// is a quiet NaN, as fmax and fmin do; plain FMAX and FMIN (vmaxq_f64,
+// vminq_f64) would give the NaN.
+inline Lanes maxOf(Lanes a, Lanes b) { return {vmaxnmq_f64(a.v, b.v)}; }
+inline Lanes minOf(Lanes a, Lanes b) { return {vminnmq_f64(a.v, b.v)}; }
 
-// std::fmin(a, b) per lane, on the same terms (FMINNM, never FMIN).
-inline Lanes minOf(Lanes a, Lanes b)
-{
-    return {vminnmq_f64(a.v, b.v)};
-}
+// The conversions round as the FPCR says: to nearest.
+inline Lanes roundedToFloat(Lanes y) { return {vcvt_f64_f32(vcvt_f32_f64(y.v))}; }
 
-// Each lane rounded to float (to nearest, the FPCR's mode) and widened back.
-inline Lanes roundedToFloat(Lanes y)
-{
-    return {vcvt_f64_f32(vcvt_f32_f64(y.v))};
-}
-
-// For a normal double f: the power of two at the bottom of its binade, times
-// 2^63 (its biased exponent plus 63, with a zero fraction).
-inline Lanes binadeTimes2To63(Lanes f)
-{
-    const uint64x2_t exponent = vandq_u64(vreinterpretq_u64_f64(f.v), vdupq_n_u64(0x7ff0000000000000));
-    return {vreinterpretq_f64_u64(vaddq_u64(exponent, vdupq_n_u64(63ULL << 52)))};
-}
-
-// Each lane rounded to float (to nearest), the left to *left, the right to *right.
 inline void storeAsFloats(Lanes y, float* left, float* right)
 {
     const float32x2_t rounded = vcvt_f32_f64(y.v);
@@ -79,7 +59,13 @@ inline void storeAsFloats(Lanes y, float* left, float* right)
     vst1_lane_f32(right, rounded, 1);
 }
 
-// Both channels' xorshift states, in the two low 32-bit lanes.
+inline Lanes binadeTimes2To63(Lanes f)
+{
+    const uint64x2_t exponent = vandq_u64(vreinterpretq_u64_f64(f.v), vdupq_n_u64(0x7ff0000000000000));
+    return {vreinterpretq_f64_u64(vaddq_u64(exponent, vdupq_n_u64(63ULL << 52)))};
+}
+
+// The states in the two low 32-bit lanes.
 struct NoiseLanes {
     uint32x4_t s;
 
@@ -91,18 +77,13 @@ struct NoiseLanes {
     std::uint32_t right() const { return vgetq_lane_u32(s, 1); }
 };
 
-// nextNoise on each lane (logical shifts: the lanes are unsigned).
-inline NoiseLanes nextNoise(NoiseLanes n)
-{
-    uint32x4_t s = n.s;
-    s = veorq_u32(s, vshlq_n_u32(s, 13));
-    s = veorq_u32(s, vshrq_n_u32(s, 17));
-    s = veorq_u32(s, vshlq_n_u32(s, 5));
-    return {s};
-}
+inline NoiseLanes operator^(NoiseLanes a, NoiseLanes b) { return {veorq_u32(a.s, b.s)}; }
+template <int k>
+NoiseLanes shiftedLeft(NoiseLanes n) { return {vshlq_n_u32(n.s, k)}; }
+template <int k>
+NoiseLanes shiftedRight(NoiseLanes n) { return {vshrq_n_u32(n.s, k)}; }  // logical: unsigned lanes
 
-// Each state as a double, exactly: 2^52 + s is a double whose low 32 bits
-// are s, from which 2^52 is taken again.
+// 2^52 + s is a double whose low 32 bits are s, from which 2^52 is taken again.
 inline Lanes valueOf(NoiseLanes n)
 {
     const uint32x4_t twoTo52 = vdupq_n_u32(0x43300000);

@@ -17,7 +17,7 @@ struct Lanes {
     double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 };
 
-// All ones in a lane where a comparison holds.
+// All ones in a lane where the comparison holds.
 struct LaneMask {
     __m128d bits;
 };
@@ -40,36 +40,13 @@ inline Lanes select(LaneMask m, Lanes a, Lanes b)
     return {_mm_or_pd(_mm_and_pd(m.bits, a.v), _mm_andnot_pd(m.bits, b.v))};
 }
 
-// std::fmax(a, b) per lane, for a bound b that is neither zero nor NaN and
-// an a that is no signaling NaN (arithmetic never gives one). Then nothing
-// is left to the library's choice: zeros of both signs cannot meet, and a
-// NaN a gives b, as maxpd does with its second operand.
-inline Lanes maxOf(Lanes a, Lanes b)
-{
-    return {_mm_max_pd(a.v, b.v)};
-}
+// maxpd and minpd give their second operand when either is NaN: the bound.
+inline Lanes maxOf(Lanes a, Lanes b) { return {_mm_max_pd(a.v, b.v)}; }
+inline Lanes minOf(Lanes a, Lanes b) { return {_mm_min_pd(a.v, b.v)}; }
 
-// std::fmin(a, b) per lane, on the same terms.
-inline Lanes minOf(Lanes a, Lanes b)
-{
-    return {_mm_min_pd(a.v, b.v)};
-}
+// The conversions round as MXCSR says: to nearest, by default.
+inline Lanes roundedToFloat(Lanes y) { return {_mm_cvtps_pd(_mm_cvtpd_ps(y.v))}; }
 
-// Each lane rounded to float (to nearest, as MXCSR is by default) and widened back.
-inline Lanes roundedToFloat(Lanes y)
-{
-    return {_mm_cvtps_pd(_mm_cvtpd_ps(y.v))};
-}
-
-// For a normal double f: the power of two at the bottom of its binade, times
-// 2^63 (its biased exponent plus 63, with a zero fraction).
-inline Lanes binadeTimes2To63(Lanes f)
-{
-    const __m128i exponent = _mm_and_si128(_mm_castpd_si128(f.v), _mm_set1_epi64x(0x7ff0000000000000));
-    return {_mm_castsi128_pd(_mm_add_epi64(exponent, _mm_set1_epi64x(63LL << 52)))};
-}
-
-// Each lane rounded to float (to nearest), the left to *left, the right to *right.
 inline void storeAsFloats(Lanes y, float* left, float* right)
 {
     const __m128 rounded = _mm_cvtpd_ps(y.v);
@@ -77,7 +54,13 @@ inline void storeAsFloats(Lanes y, float* left, float* right)
     _mm_store_ss(right, _mm_shuffle_ps(rounded, rounded, 1));
 }
 
-// Both channels' xorshift states, in the two low 32-bit lanes.
+inline Lanes binadeTimes2To63(Lanes f)
+{
+    const __m128i exponent = _mm_and_si128(_mm_castpd_si128(f.v), _mm_set1_epi64x(0x7ff0000000000000));
+    return {_mm_castsi128_pd(_mm_add_epi64(exponent, _mm_set1_epi64x(63LL << 52)))};
+}
+
+// The states in the two low 32-bit lanes.
 struct NoiseLanes {
     __m128i s;
 
@@ -92,18 +75,13 @@ struct NoiseLanes {
     }
 };
 
-// nextNoise on each lane.
-inline NoiseLanes nextNoise(NoiseLanes n)
-{
-    __m128i s = n.s;
-    s = _mm_xor_si128(s, _mm_slli_epi32(s, 13));
-    s = _mm_xor_si128(s, _mm_srli_epi32(s, 17));
-    s = _mm_xor_si128(s, _mm_slli_epi32(s, 5));
-    return {s};
-}
+inline NoiseLanes operator^(NoiseLanes a, NoiseLanes b) { return {_mm_xor_si128(a.s, b.s)}; }
+template <int k>
+NoiseLanes shiftedLeft(NoiseLanes n) { return {_mm_slli_epi32(n.s, k)}; }
+template <int k>
+NoiseLanes shiftedRight(NoiseLanes n) { return {_mm_srli_epi32(n.s, k)}; }
 
-// Each state as a double, exactly: 2^52 + s is a double whose low 32 bits
-// are s, from which 2^52 is taken again.
+// 2^52 + s is a double whose low 32 bits are s, from which 2^52 is taken again.
 inline Lanes valueOf(NoiseLanes n)
 {
     const __m128i twoTo52 = _mm_set1_epi32(0x43300000);
