@@ -41,6 +41,17 @@ void processBlock(EngineState& state, const ParameterValues& values, float sampl
 void processBlock(EngineState& state, const ParameterValues& values, float sampleRate,
                   const double* const* inputs, double* const* outputs, std::int32_t frames);
 
+// The rate the engine runs at for a host's sample rate. The engine keeps its
+// filter stable for any rate of +0 Hz or more. Below 0 (-0 and NaN included)
+// its lowest cutoff turns negative, the envelope can then pull the filter's
+// coefficient below 0 and the filter overflows. Such a rate is no rate at
+// all, so the engine runs as it does at +0 Hz; what the host set is kept
+// where the host reads it back.
+constexpr float engineSampleRate(float hostRate)
+{
+    return hostRate > 0.0f ? hostRate : 0.0f;
+}
+
 // One step of the 32-bit xorshift generator.
 constexpr std::uint32_t nextNoise(std::uint32_t s)
 {

@@ -24,11 +24,6 @@ void loadChunk(ParameterValues& values, const unsigned char* chunk)
         }
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
-        if (value < 0.0f) {
-            value = 0.0f;
-        } else if (value > 1.0f) {
-            value = 1.0f;
-        }
-        values.*info.field = value;
+        values.*info.field = clampedParameterValue(value);
     }
 }

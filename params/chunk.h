@@ -11,7 +11,6 @@ constexpr std::int32_t kChunkSize = 4 * kNumParameters;
 
 void saveChunk(const ParameterValues& values, unsigned char (&chunk)[kChunkSize]);
 
-// Reads the first kChunkSize bytes and stores each value clamped to 0..1:
-// below 0 gives 0, above 1 gives 1, anything else (NaN and -0.0 included) is
-// kept as it is.
+// Reads the first kChunkSize bytes and stores each value clamped to 0..1
+// (clampedParameterValue).
 void loadChunk(ParameterValues& values, const unsigned char* chunk);

@@ -4,15 +4,6 @@
 #include "vst/aeffect.h"
 #include "vst/hosttext.h"
 
-ParameterValues defaultParameterValues()
-{
-    ParameterValues values{};
-    for (const ParameterInfo& info : kParameterTable) {
-        values.*info.field = info.defaultValue;
-    }
-    return values;
-}
-
 void setParameterValue(ParameterValues& values, std::int32_t index, float value)
 {
     if (isParameterIndex(index)) {

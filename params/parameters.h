@@ -33,25 +33,41 @@ struct ParameterInfo {
     ParameterIndex index;
     float ParameterValues::*field;
     const char* name;
+    const char* symbol;  // the LV2 port symbol: a C identifier, never to change
     float defaultValue;
 };
 
 constexpr ParameterInfo kParameterTable[kNumParameters] = {
-    {kAttack, &ParameterValues::attack, "Attack", 0.5f},
-    {kRelease, &ParameterValues::release, "Release", 0.5f},
-    {kBaseFrq, &ParameterValues::baseFrq, "BaseFrq", 1.0f},
-    {kMoveFrq, &ParameterValues::moveFrq, "MoveFrq", 0.5f},
-    {kBaseRes, &ParameterValues::baseRes, "BaseRes", 0.0f},
-    {kMoveRes, &ParameterValues::moveRes, "MoveRes", 0.5f},
-    {kOutput, &ParameterValues::output, "Output", 1.0f},
+    {kAttack, &ParameterValues::attack, "Attack", "attack", 0.5f},
+    {kRelease, &ParameterValues::release, "Release", "release", 0.5f},
+    {kBaseFrq, &ParameterValues::baseFrq, "BaseFrq", "basefrq", 1.0f},
+    {kMoveFrq, &ParameterValues::moveFrq, "MoveFrq", "movefrq", 0.5f},
+    {kBaseRes, &ParameterValues::baseRes, "BaseRes", "baseres", 0.0f},
+    {kMoveRes, &ParameterValues::moveRes, "MoveRes", "moveres", 0.5f},
+    {kOutput, &ParameterValues::output, "Output", "output", 1.0f},
 };
+
+// What a stored value becomes when it comes from outside (a chunk, an LV2
+// control port): below 0 gives 0, above 1 gives 1, anything else (NaN and
+// -0.0 included) is kept as it is.
+constexpr float clampedParameterValue(float value)
+{
+    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+}
 
 constexpr bool isParameterIndex(std::int32_t index)
 {
     return index >= 0 && index < kNumParameters;
 }
 
-ParameterValues defaultParameterValues();
+constexpr ParameterValues defaultParameterValues()
+{
+    ParameterValues values{};
+    for (const ParameterInfo& info : kParameterTable) {
+        values.*info.field = info.defaultValue;
+    }
+    return values;
+}
 
 // Out-of-range indices, negative ones included: the setter ignores them, the
 // getter reads 0.0 and the text operations write nothing.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "params/presets.h"
 #include "render/demo.h"
 #include "render/failure.h"
 #include "render/options.h"
@@ -49,6 +50,18 @@ void printListing(Plugin& plugin)
     }
 }
 
+void printPresets()
+{
+    std::printf("presets (--preset NAME or ID):\n");
+    for (const Preset& preset : kPresetTable) {
+        std::printf("  %-14s %-14s", preset.name, preset.id);
+        for (const ParameterInfo& info : kParameterTable) {
+            std::printf(" %s %g", info.symbol, static_cast<double>(preset.values.*info.field));
+        }
+        std::printf("\n");
+    }
+}
+
 std::vector<unsigned char> readStateFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -66,9 +79,19 @@ void run(const Options& options)
     if (!options.loadState.empty()) {
         plugin.loadState(readStateFile(options.loadState), options.loadState);
     }
-    if (!options.demo.empty() && plugin.record().uniqueID == kLumpetID) {
+    const bool isLumpet = plugin.record().uniqueID == kLumpetID;
+    if (!options.demo.empty() && isLumpet) {
         for (const DemoSetting& setting : lumpetDemoSettings()) {
             plugin.setParameter(plugin.findParameter(setting.name), setting.value);
+        }
+    }
+    if (options.preset != nullptr) {
+        if (!isLumpet) {
+            throw Failure(std::string("the preset '") + options.preset->name + "' is Lumpet's, and " +
+                          plugin.path() + " is another effect");
+        }
+        for (const ParameterInfo& info : kParameterTable) {
+            plugin.setParameter(plugin.findParameter(info.name), options.preset->values.*info.field);
         }
     }
     for (const Setting& setting : options.settings) {
@@ -76,6 +99,9 @@ void run(const Options& options)
     }
     if (options.list) {
         printListing(plugin);
+        if (isLumpet) {
+            printPresets();
+        }
     }
     if (!options.saveState.empty()) {
         const std::vector<unsigned char> state = plugin.state();

@@ -51,6 +51,19 @@ Setting readSetting(const std::string& text)
     return Setting{text.substr(0, equals), static_cast<float>(number), text};
 }
 
+const Preset* readPreset(const std::string& name)
+{
+    const Preset* preset = findPreset(name);
+    if (preset == nullptr) {
+        std::string names;
+        for (const Preset& known : kPresetTable) {
+            names += std::string(names.empty() ? "" : ", ") + known.name;
+        }
+        throw UsageFailure("unknown preset '" + name + "'; the presets are: " + names);
+    }
+    return preset;
+}
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments)
@@ -88,6 +101,8 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
         if (option == "--plugin") {
             options.plugin = value;
+        } else if (option == "--preset") {
+            options.preset = readPreset(value);
         } else if (option == "--set") {
             options.settings.push_back(readSetting(value));
         } else if (option == "--load-state") {
@@ -150,9 +165,12 @@ const char* usageText()
            "  --plugin PATH        the effect library (default: the Lumpet library beside\n"
            "                       this program, then $VST_PATH, ~/.vst, /usr/local/lib/vst,\n"
            "                       /usr/lib/vst)\n"
+           "  --preset NAME        start from one of Lumpet's factory presets, by name or\n"
+           "                       id (any case); --set then changes single parameters\n"
            "  --set NAME=VALUE     set a parameter, by name (any case) or index, to 0..1;\n"
            "                       may be repeated\n"
-           "  --list               print the plug-in's identity and parameters\n"
+           "  --list               print the plug-in's identity and parameters, and\n"
+           "                       Lumpet's presets\n"
            "  --load-state FILE    restore the plug-in's state chunk from FILE\n"
            "  --save-state FILE    save the plug-in's state chunk to FILE\n"
            "  --block N            frames per block (default 512)\n"

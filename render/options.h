@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "params/presets.h"
+
 struct Setting {
     std::string name;  // a parameter name (any case) or an index
     float value;       // 0..1
@@ -14,6 +16,7 @@ struct Options {
     std::string input;
     std::string output;
     std::string plugin;       // empty: look for the Lumpet library
+    const Preset* preset = nullptr;  // Lumpet's factory preset, applied before the settings
     std::vector<Setting> settings;
     bool list = false;
     std::string loadState;

@@ -19,16 +19,6 @@ std::uint32_t drawSeed()
     return seed;
 }
 
-// The engine keeps its filter stable for any rate of +0 Hz or more. Below 0
-// (-0 and NaN included) its lowest cutoff turns negative, the envelope can
-// then pull the filter's coefficient below 0 and the filter overflows. Such a
-// rate is no rate at all, so the engine runs as it does at +0 Hz;
-// getSampleRate still answers what the host set.
-float engineSampleRate(float hostRate)
-{
-    return hostRate > 0.0f ? hostRate : 0.0f;
-}
-
 }  // namespace
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)

@@ -1,11 +1,15 @@
 #!/bin/sh
-# The deliverable exports exactly VSTPluginMain and main, and needs nothing
-# at run time but libc and libm.
+# The deliverable exports exactly the names given (by default VSTPluginMain
+# and main), all one function, and needs nothing at run time but libc and libm.
+# Usage: check_library.sh LIBRARY [EXPORT...]
 set -eu
 lib=$1
+shift
+[ $# -gt 0 ] || set -- VSTPluginMain main
+want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 exports=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWiDdBb]$/ {print $3}' | sort | tr '\n' ' ')
-if [ "$exports" != "VSTPluginMain main " ]; then
-    echo "exports are [$exports], want [VSTPluginMain main ]"
+if [ "$exports" != "$want" ]; then
+    echo "exports are [$exports], want [$want]"
     exit 1
 fi
 needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
@@ -13,7 +17,7 @@ if [ "$needed" != "libc.so.6 libm.so.6 " ]; then
     echo "needs [$needed], want [libc.so.6 libm.so.6 ]"
     exit 1
 fi
-# Both names are one function.
+# VSTPluginMain and main are one function under two names.
 addresses=$(nm -D --defined-only "$lib" | awk '{print $1}' | sort -u | wc -l)
-[ "$addresses" = 1 ] || { echo "VSTPluginMain and main differ"; exit 1; }
+[ "$addresses" = 1 ] || { echo "the exports [$exports] are more than one function"; exit 1; }
 echo "exports: $exports; needs: $needed"

@@ -1,5 +1,6 @@
 // A library lumpet-render must refuse. With WITH_ENTRY_POINT: a well-formed
-// VST 2.4 effect with one input and one output. Without: no entry point at all.
+// VST 2.4 effect with CHANNELS inputs and outputs (one unless defined), which
+// is not Lumpet. Without: no entry point at all.
 #include "vst/aeffect.h"
 
 namespace {
@@ -19,6 +20,9 @@ float getNothing(AEffect*, VstInt32)
 }  // namespace
 
 #ifdef WITH_ENTRY_POINT
+#ifndef CHANNELS
+#define CHANNELS 1
+#endif
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback)
 {
     static AEffect effect{};
@@ -27,8 +31,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     effect.process = processNothing;
     effect.setParameter = setNothing;
     effect.getParameter = getNothing;
-    effect.numInputs = 1;
-    effect.numOutputs = 1;
+    effect.numInputs = CHANNELS;
+    effect.numOutputs = CHANNELS;
     effect.flags = effFlagsCanReplacing;
     effect.processReplacing = processNothing;
     return &effect;

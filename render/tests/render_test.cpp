@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "params/presets.h"
 #include "render/tests/tool.h"
 
 namespace {
@@ -66,18 +67,32 @@ void expectSameSamples(const testhost::Stereo<double>& got, const testhost::Ster
     }
 }
 
-std::map<std::string, std::string> displays(const std::string& listing)
+// One column of a listing's parameter lines, by parameter name.
+enum class Column { value = 2, display = 3 };
+std::map<std::string, std::string> column(const std::string& listing, Column which)
 {
     std::map<std::string, std::string> found;
-    const std::regex line(R"(^\s+\d+\s+(\S+)\s+-?\d+\.\d+\s+(\S+))");
+    const std::regex line(R"(^\s+\d+\s+(\S+)\s+(-?\d+\.\d+)\s+(\S+))");
     std::istringstream lines(listing);
     for (std::string text; std::getline(lines, text);) {
         std::smatch match;
         if (std::regex_search(text, match, line)) {
-            found[match[1]] = match[2];
+            found[match[1]] = match[static_cast<int>(which)];
         }
     }
     return found;
+}
+
+std::map<std::string, std::string> displays(const std::string& listing)
+{
+    return column(listing, Column::display);
+}
+
+std::string sixPlaces(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
+    return text;
 }
 
 bool soxInstalled()
@@ -157,6 +172,50 @@ TEST(Render, SettingsByNameOrIndexShowInTheListingAndTravelInTheState)
         tool::run({"--plugin", testhost::pluginPath(), "--load-state", state, "--list"});
     ASSERT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(displays(restored.out), expected) << restored.out;
+}
+
+// A preset, named in any case, sets all seven parameters; a --set after it
+// changes one; the listing shows every preset; and a render with the preset
+// is the render with its seven values set one by one.
+TEST(Render, APresetSetsAllSevenAndSettingsOverrideIt)
+{
+    const std::string names[] = {"Slow Sweep", "SLOW sweep", "slow-sweep"};
+    for (const std::string& name : names) {
+        const tool::Outcome listed = tool::run(
+            {"--plugin", testhost::pluginPath(), "--preset", name, "--set", "output=0.25", "--list"});
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        const Preset& preset = *findPreset("slow-sweep");
+        std::map<std::string, std::string> expected;
+        for (const ParameterInfo& info : kParameterTable) {
+            expected[info.name] = sixPlaces(info.index == kOutput ? 0.25f : preset.values.*info.field);
+        }
+        EXPECT_EQ(column(listed.out, Column::value), expected) << name << "\n" << listed.out;
+        for (const Preset& shown : kPresetTable) {
+            EXPECT_NE(listed.out.find(std::string("  ") + shown.name + " "), std::string::npos)
+                << shown.name;
+            EXPECT_NE(listed.out.find(std::string(" ") + shown.id + " "), std::string::npos)
+                << shown.id;
+        }
+    }
+
+    tool::Folder folder;
+    tool::writeAudio(folder / "in.wav", testhost::musicLike(20000), 44100,
+                     SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    for (const Preset& preset : kPresetTable) {
+        std::vector<std::string> bySets = {"--plugin", testhost::pluginPath()};
+        for (const ParameterInfo& info : kParameterTable) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.9g", static_cast<double>(preset.values.*info.field));
+            bySets.insert(bySets.end(), {"--set", std::string(info.name) + "=" + value});
+        }
+        bySets.insert(bySets.end(), {folder / "in.wav", folder / "sets.wav"});
+        const tool::Outcome a = tool::run(
+            {"--plugin", testhost::pluginPath(), "--preset", preset.id, folder / "in.wav", folder / "preset.wav"});
+        const tool::Outcome b = tool::run(bySets);
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(bytesOf(folder / "preset.wav"), bytesOf(folder / "sets.wav")) << preset.name;
+    }
 }
 
 TEST(Demo, WritesItsFilesTheSameEachTime)

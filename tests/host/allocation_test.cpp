@@ -1,5 +1,5 @@
 // Processing allocates and frees nothing and calls nothing of the host, on
-// both paths. This program replaces malloc and its relatives (the loaded
+// both paths, nor do the LV2 edition's real-time and activation functions. This program replaces malloc and its relatives (the loaded
 // plug-in binds to them, its C++ runtime's operator new included) and counts
 // the calls made while a block is processed.
 #include <gtest/gtest.h>
@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <limits>
 #include <vector>
+
+#ifdef LUMPET_LV2_LIBRARY
+#include <dlfcn.h>
+#include <lv2/core/lv2.h>
+#endif
 
 #include "tests/support/plugin_host.h"
 
@@ -155,3 +160,80 @@ TEST(Processing, TheCounterSeesThePlugInsOwnAllocations)
     testhost::Effect effect(record);  // closes it at the end
     EXPECT_GE(calls.heap, 1);
 }
+
+#ifdef LUMPET_LV2_LIBRARY
+namespace {
+
+// The LV2 edition's descriptor, from its library as a host loads it.
+const LV2_Descriptor* lv2Descriptor()
+{
+    static const LV2_Descriptor* const descriptor = []() -> const LV2_Descriptor* {
+        void* library = dlopen(LUMPET_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void* entry = library != nullptr ? dlsym(library, "lv2_descriptor") : nullptr;
+        return entry != nullptr ? reinterpret_cast<LV2_Descriptor_Function>(entry)(0) : nullptr;
+    }();
+    return descriptor;
+}
+
+}  // namespace
+
+// Runs of every length up to more than the engine's run of frames, in place
+// and apart, with any control value between runs (NaN and infinities too),
+// ports connected anew and the instance deactivated and activated again.
+TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
+{
+    const LV2_Descriptor* d = lv2Descriptor();
+    ASSERT_NE(d, nullptr) << LUMPET_LV2_LIBRARY;
+    const LV2_Feature* const noFeatures[] = {nullptr};
+    heapCalls = 0;
+    counting = true;
+    LV2_Handle instance = d->instantiate(d, 48000.0, "", noFeatures);
+    counting = false;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_GE(heapCalls, 1);  // the counter sees the plug-in's own allocation
+
+    const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
+    std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
+    float controls[7] = {};
+    const float values[] = {0.0f, 0.3f, 1.0f, -2.0f, 7.0f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()};
+    const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
+    EXPECT_EQ(callsDuring([&] { d->activate(instance); }).heap, 0);
+    int run = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int pass = round % 3;
+        for (std::uint32_t frames : sizes) {
+            for (std::size_t i = 0; i < 4096; ++i) {
+                inL[i] = pass == 1 ? 0.0f : pass == 2 && i % 97 == 3 ? 3e38f : music.left[i];
+                inR[i] = pass == 1 ? 0.0f : music.right[i];
+            }
+            controls[run % 7] = values[run % 7 == 6 ? run % 3 : (run / 7) % 7];
+            const bool inPlace = run % 3 == 0;
+            const Calls connecting = callsDuring([&] {
+                d->connect_port(instance, 0, inL.data());
+                d->connect_port(instance, 1, inR.data());
+                d->connect_port(instance, 2, inPlace ? inL.data() : outL.data());
+                d->connect_port(instance, 3, inPlace ? inR.data() : outR.data());
+                for (std::uint32_t port = 4; port < 11; ++port) {
+                    d->connect_port(instance, port, &controls[port - 4]);
+                }
+                d->connect_port(instance, 11, controls);
+                d->connect_port(instance, 0xFFFFFFFFu, controls);
+            });
+            const Calls running = callsDuring([&] { d->run(instance, frames); });
+            EXPECT_EQ(connecting.heap, 0) << "connect_port, run " << run;
+            EXPECT_EQ(running.heap, 0) << "run of " << frames << " frames, pass " << pass;
+            if (run % 50 == 49) {
+                const Calls restarting = callsDuring([&] {
+                    d->deactivate(instance);
+                    d->activate(instance);
+                });
+                EXPECT_EQ(restarting.heap, 0) << "deactivate and activate, run " << run;
+            }
+            ++run;
+        }
+    }
+    d->deactivate(instance);
+    d->cleanup(instance);
+}
+#endif

@@ -1,0 +1,59 @@
+// A small LV2 host for tests: lilv loads the bundle of the build tree by its
+// path, as hosts find bundles, and instantiates the plug-in from it.
+#pragma once
+
+#include <lilv/lilv.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "params/parameters.h"
+#include "tests/support/plugin_host.h"
+
+namespace lv2host {
+
+// The world with only our bundle loaded; one per process, kept.
+LilvWorld* world();
+const LilvPlugin* plugin();  // fails the test if the bundle does not give urn:hollowmere:lumpet
+
+// A node that frees itself.
+class Node {
+public:
+    explicit Node(LilvNode* node) : node_(node) {}
+    ~Node() { lilv_node_free(node_); }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    const LilvNode* get() const { return node_; }
+    operator const LilvNode*() const { return node_; }
+
+private:
+    LilvNode* node_;
+};
+Node uri(const std::string& text);
+
+// One instance with every port connected: the seven controls to its own
+// values (the table's defaults to start with), the audio ports per run.
+class Instance {
+public:
+    explicit Instance(double sampleRate = 44100.0);  // instantiates and activates
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    float controls[kNumParameters];
+    LilvInstance* get() const { return instance_; }
+    void set(const ParameterValues& values);
+    void activate();  // deactivate, then activate: the instance forgets its history
+
+    // One run on the given buffers, which may be the same (in place).
+    void run(const float* inL, const float* inR, float* outL, float* outR, std::uint32_t frames);
+    // Runs the whole input in runs of the given lengths, repeated, on separate buffers.
+    testhost::Stereo<float> render(const testhost::Stereo<float>& input,
+                                   const std::vector<std::uint32_t>& lengths);
+
+private:
+    LilvInstance* instance_;
+};
+
+}  // namespace lv2host
