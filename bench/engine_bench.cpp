@@ -1,6 +1,6 @@
-// Times the engine's two paths block by block. Each benchmark runs one
-// instance's state through a 2-second signal, block after block, wrapping
-// round at its end. Reports nanoseconds per stereo frame ("ns/frame") and
+// Times the engine's two paths block by block, and the LV2 edition's run()
+// as a host calls it. Each benchmark runs one instance's state through a
+// 2-second signal, block after block, wrapping round at its end. Reports nanoseconds per stereo frame ("ns/frame") and
 // how many times faster than real time at 44.1 kHz ("x_realtime").
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_input.h"
+#include "bench/lv2_instance.h"
 #include "engine/engine.h"
 
 namespace {
@@ -27,23 +28,15 @@ std::vector<Sample> samplesOf(const std::vector<double>& values)
     return std::vector<Sample>(values.begin(), values.end());
 }
 
-template <typename Sample>
-void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// Calls process(at) once an iteration, `at` stepping through the signal
+// block by block and wrapping round at its end, and reports the figures.
+template <typename Process>
+void timeBlocks(benchmark::State& bench, std::int32_t blockSize, Process process)
 {
-    const std::vector<Sample> inLeft = samplesOf<Sample>(signal.left);
-    const std::vector<Sample> inRight = samplesOf<Sample>(signal.right);
-    std::vector<Sample> outLeft(blockSize);
-    std::vector<Sample> outRight(blockSize);
-    Sample* outputs[2] = {outLeft.data(), outRight.data()};
-    EngineState state = initialEngineState(0x9e3779b9u, 0x7f4a7c15u);
-
     std::size_t at = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : bench) {
-        const Sample* inputs[2] = {inLeft.data() + at, inRight.data() + at};
-        processBlock(state, kMovingFilter, kSampleRate, inputs, outputs, blockSize);
-        benchmark::DoNotOptimize(outLeft.data());
-        benchmark::DoNotOptimize(outRight.data());
+        process(at);
         benchmark::ClobberMemory();
         at += static_cast<std::size_t>(blockSize);
         if (at == kSignalFrames) {
@@ -57,6 +50,40 @@ void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t
         elapsed.count() / (static_cast<double>(bench.iterations()) * blockSize);
     bench.counters["ns/frame"] = nsPerFrame;
     bench.counters["x_realtime"] = 1e9 / kSampleRate / nsPerFrame;
+}
+
+template <typename Sample>
+void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+{
+    const std::vector<Sample> inLeft = samplesOf<Sample>(signal.left);
+    const std::vector<Sample> inRight = samplesOf<Sample>(signal.right);
+    std::vector<Sample> outLeft(blockSize);
+    std::vector<Sample> outRight(blockSize);
+    Sample* outputs[2] = {outLeft.data(), outRight.data()};
+    EngineState state = initialEngineState(0x9e3779b9u, 0x7f4a7c15u);
+    timeBlocks(bench, blockSize, [&](std::size_t at) {
+        const Sample* inputs[2] = {inLeft.data() + at, inRight.data() + at};
+        processBlock(state, kMovingFilter, kSampleRate, inputs, outputs, blockSize);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    });
+}
+
+// The LV2 edition through lilv, from the bundle in this build tree: the
+// 32-bit path behind the plug-in's run().
+void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+{
+    const std::vector<float> inLeft = samplesOf<float>(signal.left);
+    const std::vector<float> inRight = samplesOf<float>(signal.right);
+    std::vector<float> outLeft(blockSize);
+    std::vector<float> outRight(blockSize);
+    Lv2Instance plugin(LUMPET_BENCH_LV2_BUNDLE, kSampleRate, kMovingFilter);
+    timeBlocks(bench, blockSize, [&](std::size_t at) {
+        plugin.run(inLeft.data() + at, inRight.data() + at, outLeft.data(), outRight.data(),
+                   static_cast<std::uint32_t>(blockSize));
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    });
 }
 
 void registerAll()
@@ -80,6 +107,9 @@ void registerAll()
                                          [=](benchmark::State& s) {
                                              runEngine<double>(s, *signal, blockSize);
                                          });
+            benchmark::RegisterBenchmark(("lv2" + suffix).c_str(), [=](benchmark::State& s) {
+                runLv2(s, *signal, blockSize);
+            });
         }
     }
 }

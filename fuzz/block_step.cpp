@@ -46,40 +46,6 @@ std::int32_t pickFrames(FuzzInput& in)
     }
 }
 
-template <typename Sample>
-void fill(FuzzInput& in, std::vector<Sample>& samples)
-{
-    switch (in.byte() % 4) {
-    case 0:
-        std::fill(samples.begin(), samples.end(), Sample(0));
-        break;
-    case 1: {  // noise of a fuzzed amplitude, from a fuzzed seed
-        const double amplitude = in.anyDouble();
-        std::uint32_t noise = in.u32() | 1u;
-        for (Sample& s : samples) {
-            noise = noise * 1664525u + 1013904223u;
-            s = static_cast<Sample>(amplitude * (static_cast<double>(noise >> 8) / 8388608.0 - 1.0));
-        }
-        break;
-    }
-    case 2: {  // the input's own bytes as samples
-        std::size_t taken = 0;
-        const std::uint8_t* raw = in.bytes(samples.size() * sizeof(Sample), taken);
-        std::fill(samples.begin(), samples.end(), Sample(0));
-        std::memcpy(samples.data(), raw, taken);
-        break;
-    }
-    default: {  // a sparse scattering of awkward values over a quiet background
-        std::fill(samples.begin(), samples.end(), Sample(1e-3));
-        const std::size_t count = in.byte() % 16;
-        for (std::size_t k = 0; k < count; ++k) {
-            samples[in.u16() % samples.size()] = static_cast<Sample>(in.anyDouble());
-        }
-        break;
-    }
-    }
-}
-
 bool parametersInRange(AEffect* effect)
 {
     for (VstInt32 index = 0; index < effect->numParams; ++index) {
@@ -146,8 +112,8 @@ void playOn(Session& session, Path path)
     FuzzInput& in = session.in;
     Buffers<Sample>& b = buffers<Sample>();
     const std::int32_t frames = pickFrames(in);
-    fill(in, b.channel[0]);
-    fill(in, b.channel[1]);
+    fillSamples(in, b.channel[0]);
+    fillSamples(in, b.channel[1]);
     // Outputs never written to start as a NaN of our own payload.
     const Sample marker = std::numeric_limits<Sample>::quiet_NaN();
     std::fill(b.channel[2].begin(), b.channel[2].end(), marker);
@@ -205,6 +171,43 @@ void playOn(Session& session, Path path)
 }
 
 }  // namespace
+
+template <typename Sample>
+void fillSamples(FuzzInput& in, std::vector<Sample>& samples)
+{
+    switch (in.byte() % 4) {
+    case 0:
+        std::fill(samples.begin(), samples.end(), Sample(0));
+        break;
+    case 1: {  // noise of a fuzzed amplitude, from a fuzzed seed
+        const double amplitude = in.anyDouble();
+        std::uint32_t noise = in.u32() | 1u;
+        for (Sample& s : samples) {
+            noise = noise * 1664525u + 1013904223u;
+            s = static_cast<Sample>(amplitude * (static_cast<double>(noise >> 8) / 8388608.0 - 1.0));
+        }
+        break;
+    }
+    case 2: {  // the input's own bytes as samples
+        std::size_t taken = 0;
+        const std::uint8_t* raw = in.bytes(samples.size() * sizeof(Sample), taken);
+        std::fill(samples.begin(), samples.end(), Sample(0));
+        std::memcpy(samples.data(), raw, taken);
+        break;
+    }
+    default: {  // a sparse scattering of awkward values over a quiet background
+        std::fill(samples.begin(), samples.end(), Sample(1e-3));
+        const std::size_t count = in.byte() % 16;
+        for (std::size_t k = 0; k < count; ++k) {
+            samples[in.u16() % samples.size()] = static_cast<Sample>(in.anyDouble());
+        }
+        break;
+    }
+    }
+}
+
+template void fillSamples(FuzzInput&, std::vector<float>&);
+template void fillSamples(FuzzInput&, std::vector<double>&);
 
 void playBlock(Session& session)
 {

@@ -1,10 +1,12 @@
-// libFuzzer target: loads the plug-in like a host, makes one instance through
-// its entry point and plays the sequence of host calls that the fuzz input
-// decodes to: dispatcher opcodes -10..100 with any index, value and opt,
-// parameter calls with any index and value, chunks of any size and content,
-// sample-rate changes and processing calls on both paths. A crash, a
-// sanitizer report, a write past what an opcode may write, or a non-finite
-// output where the host played fair ends the run as a fault.
+// libFuzzer target: loads both editions like a host; the input's first byte
+// picks one (even: VST2, odd: LV2, see lv2_calls_fuzz.cpp). For the VST2
+// edition it makes one instance through the entry point and plays the
+// sequence of host calls that the rest of the input decodes to: dispatcher
+// opcodes -10..100 with any index, value and opt, parameter calls with any
+// index and value, chunks of any size and content, sample-rate changes and
+// processing calls on both paths. A crash, a sanitizer report, a write past
+// what an opcode may write, or a non-finite output where the host played
+// fair ends the run as a fault.
 #include <dlfcn.h>
 
 #include <cstdarg>
@@ -178,14 +180,26 @@ void fail(const char* what)
     std::abort();
 }
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+namespace {
+
+// The library named by the environment variable, else the one built with the fuzzer.
+void* openLibrary(const char* variable, const char* built)
 {
-    const char* path = std::getenv("LUMPET_PLUGIN");
-    void* library = dlopen(path != nullptr ? path : LUMPET_FUZZ_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    const char* path = std::getenv(variable);
+    void* library = dlopen(path != nullptr ? path : built, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         std::fprintf(stderr, "cannot load the plug-in: %s\n", dlerror());
         std::exit(1);
     }
+    return library;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    loadLv2(openLibrary("LUMPET_LV2_PLUGIN", LUMPET_FUZZ_LV2_PLUGIN));
+    void* library = openLibrary("LUMPET_PLUGIN", LUMPET_FUZZ_PLUGIN);
     entry = reinterpret_cast<VstEntryProc>(dlsym(library, "VSTPluginMain"));
     if (entry == nullptr) {
         std::fprintf(stderr, "the plug-in has no VSTPluginMain\n");
@@ -197,6 +211,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
+    if (in.byte() % 2 == 1) {
+        playLv2(in);
+        return 0;
+    }
     // The host's version answer; a version of 0, or no callback at all, means no host.
     constexpr VstIntPtr kVersions[] = {kVstVersion, 2, 1, -1, 0, 0};
     const std::uint8_t pick = in.byte() % 6;

@@ -2,6 +2,8 @@
 // harness knows about the calls played on it so far.
 #pragma once
 
+#include <vector>
+
 #include "fuzz/fuzz_input.h"
 #include "vst/aeffect.h"
 
@@ -24,3 +26,13 @@ void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // One processing call on the path the input picks, with its checks.
 void playBlock(Session& session);
+
+// Samples of the kind the input picks: zeros, noise of any amplitude, the
+// input's own bytes, or awkward values scattered over a quiet background.
+template <typename Sample>
+void fillSamples(FuzzInput& in, std::vector<Sample>& samples);
+
+// The LV2 edition: takes lv2_descriptor from the loaded library, then plays
+// one instance's life as the input decodes it.
+void loadLv2(void* library);
+void playLv2(FuzzInput& in);

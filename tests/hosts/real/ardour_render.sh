@@ -1,29 +1,41 @@
 #!/bin/sh
-# A headless Ardour session renders a stereo file through Lumpet with a few
-# parameters set, and agrees with lumpet-render on the same file, settings
-# and block size. Not bit for bit: Ardour runs about a hundred silent periods
-# through the plug-in before an export starts, and each instance dithers
-# with noise seeds of its own.
-# Usage: ardour_render.sh PLUGIN.so LUMPET-RENDER HOST-RENDER-CHECK
+# A headless Ardour session renders a stereo file through Lumpet, either
+# edition, with a few parameters set, and agrees with lumpet-render on the
+# same file, settings and block size. Not bit for bit: Ardour runs about a
+# hundred silent periods through the plug-in before an export starts, and
+# each instance dithers with noise seeds of its own.
+# Usage: ardour_render.sh vst PLUGIN.so LUMPET-RENDER HOST-RENDER-CHECK
+#        ardour_render.sh lv2 BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-renderer=$2
-check=$3
+edition=$1
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
-[ -x "$scanner" ] || host_missing "Ardour's VST scanner ($scanner)" ardour
-[ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
-[ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+use_render_tools "$3" "$4"
 private_home
-install_plugin "$1"
-export LXVST_PATH="$work/vst"  # Ardour's Linux VST folders, for this run only
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
 cp "$here/lumpet-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
+case $edition in
+vst)
+    [ -x "$scanner" ] || host_missing "Ardour's VST scanner ($scanner)" ardour
+    install_plugin "$2"
+    export LXVST_PATH="$work/vst"  # Ardour's Linux VST folders, for this run only
+    # A session knows only the plug-ins that the scanner has put into its cache.
+    LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" "$plugin" > "$work/scan.log" 2>&1 || true
+    type=LXVST id=Lumpet
+    ;;
+lv2)
+    # Ardour reads LV2 bundles through lilv at start-up: no scanner, no cache.
+    install_bundle "$2"
+    type=LV2 id=urn:hollowmere:lumpet
+    ;;
+*)
+    fail "no edition $edition (vst or lv2)"
+    ;;
+esac
 
-# A session knows only the plug-ins that the scanner has put into its cache.
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" "$plugin" > "$work/scan.log" 2>&1 || true
-
+# Control inputs by their number, which lumpet-render takes as the index.
 settings="1=0.6 2=0.4 3=0.8 4=0.35 5=0.7"
 frames=$("$check" input "$work/input.wav")
 ardour() {
@@ -31,15 +43,14 @@ ardour() {
         { cat "$work/ardour.log"; fail "ardour7-lua $1 failed"; }
 }
 # shellcheck disable=SC2086
-ardour make "$work/session" $settings
+ardour make "$work/session" "$type" "$id" $settings
 ardour render "$work/session" "$work/input.wav" "$frames" "$work/ardour.wav"
 [ -f "$work/ardour.wav" ] || { cat "$work/ardour.log"; fail "Ardour exported nothing"; }
+grep '^plugin ' "$work/ardour.log"
 period=$(sed -n 's/^period \([0-9]*\)$/\1/p' "$work/ardour.log")
 grep 'not linked' "$work/ardour.log" || true
 
-sets=""
-for setting in $settings; do sets="$sets --set $setting"; done
 # shellcheck disable=SC2086
-"$renderer" --plugin "$plugin" --block "$period" $sets "$work/input.wav" "$work/reference.wav"
-printf 'Ardour (period %s) against lumpet-render: ' "$period"
+render_reference "$period" $settings
+printf 'Ardour (%s, period %s) against lumpet-render: ' "$edition" "$period"
 "$check" compare "$work/ardour.wav" "$work/reference.wav" 1e-6 || fail "Ardour's render differs"

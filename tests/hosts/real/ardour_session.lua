@@ -1,8 +1,12 @@
 -- A headless Ardour session (Dummy backend) that renders a stereo file
 -- through Lumpet, in two runs of ardour7-lua, as a user would save a session
 -- and open it again later:
---   make   DIR INDEX=VALUE...  a session with one stereo track, Lumpet on it
---                              with these values, saved and closed
+--   make   DIR TYPE ID N=VALUE...
+--                              a session with one stereo track, Lumpet on it
+--                              with these values, saved and closed; TYPE is
+--                              the plug-in's kind in ARDOUR.PluginType (LXVST,
+--                              LV2), ID what Ardour knows it by (its name, its
+--                              URI), N the number among its control inputs
 --   render DIR INPUT FRAMES OUTPUT
 --                              puts INPUT (in the session's audio folder) on
 --                              the track, opens the session, which hands the
@@ -38,19 +42,37 @@ local function link_to_master(session)
 	end
 end
 
-local function make(dir, settings)
+-- What Ardour says about the plug-in, for the test's log.
+local function describe(plugin, id)
+	local p = plugin:to_insert():plugin(0)
+	local controls = 0
+	for i = 0, p:parameter_count() - 1 do
+		if p:parameter_is_control(i) and p:parameter_is_input(i) then
+			controls = controls + 1
+		end
+	end
+	say(string.format("plugin %s: name %s, maker %s, %d parameters, %d of them control inputs",
+		id, p:name(), p:maker(), p:parameter_count(), controls))
+end
+
+local function make(dir, type, id, settings)
+	local kind = ARDOUR.PluginType[type]
+	assert(kind, "no plug-in type " .. type)
 	start_engine()
 	local session = create_session(dir, NAME, 44100)
 	assert(session, "cannot create a session in " .. dir)
 	local tracks = session:new_audio_track(2, 2, nil, 1, TRACK, ARDOUR.PresentationInfo.max_order,
 		ARDOUR.TrackMode.Normal, true, false)
 	assert(tracks:size() == 1, "no track")
-	local plugin = ARDOUR.LuaAPI.new_plugin(session, "Lumpet", ARDOUR.PluginType.LXVST, "")
-	assert(not plugin:isnil(), "Ardour does not know Lumpet: was it scanned?")
-	assert(tracks:front():add_processor_by_index(plugin, 0, nil, true), "cannot add Lumpet")
+	local plugin = ARDOUR.LuaAPI.new_plugin(session, id, kind, "")
+	assert(not plugin:isnil(), "Ardour does not know " .. id .. ": was it scanned, or is it on the path?")
+	assert(tracks:front():add_processor_by_index(plugin, 0, nil, true), "cannot add " .. id)
+	describe(plugin, id)
+	-- set_processor_param counts control inputs only; for LV2 that is not
+	-- the port index, which parameter_label and its kin take.
 	for _, setting in ipairs(settings) do
 		local index, value = setting:match("^(%d+)=([%d.]+)$")
-		assert(index, "not INDEX=VALUE: " .. setting)
+		assert(index, "not N=VALUE: " .. setting)
 		assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)),
 			"cannot set parameter " .. index)
 	end
@@ -114,9 +136,9 @@ end
 
 local command = arg[1]
 if command == "make" then
-	make(arg[2], { table.unpack(arg, 3) })
+	make(arg[2], arg[3], arg[4], { table.unpack(arg, 5) })
 elseif command == "render" then
 	render(arg[2], arg[3], math.tointeger(tonumber(arg[4])), arg[5])
 else
-	error("usage: make DIR INDEX=VALUE... | render DIR INPUT FRAMES OUTPUT")
+	error("usage: make DIR TYPE ID N=VALUE... | render DIR INPUT FRAMES OUTPUT")
 end

@@ -41,3 +41,33 @@ install_plugin() {
     plugin="$work/vst/$(basename "$1")"
     touch -d "@$(($(date +%s) - 10))" "$plugin"
 }
+
+# Makes the LV2 bundle (a folder in the build tree) the only one a host finds:
+# LV2_PATH replaces the usual folders, and names one of $work's that holds
+# just a link to the bundle.
+install_bundle() {
+    [ -f "$1/manifest.ttl" ] || fail "no LV2 bundle at $1"
+    mkdir -p "$work/lv2"
+    ln -s "$1" "$work/lv2/"
+    export LV2_PATH="$work/lv2"
+}
+
+# The two ends of a render test: lumpet-render ($1) and the render check ($2).
+use_render_tools() {
+    renderer=$1
+    check=$2
+    [ -x "$check" ] || host_missing "libsndfile, which the render check needs," libsndfile1-dev
+    [ -x "$renderer" ] || fail "no lumpet-render at $renderer"
+}
+
+# What the host's render is held to: $work/input.wav through lumpet-render's
+# own plug-in (the VST2 edition of the same build) in blocks of $1, with the
+# settings NAME=VALUE that follow, into $work/reference.wav.
+render_reference() {
+    block=$1
+    shift
+    sets=""
+    for setting in "$@"; do sets="$sets --set $setting"; done
+    # shellcheck disable=SC2086
+    "$renderer" --block "$block" $sets "$work/input.wav" "$work/reference.wav"
+}

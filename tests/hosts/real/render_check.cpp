@@ -1,8 +1,14 @@
 // The two ends of the real-host render test:
-//   host_render_check input FILE            writes the input and prints its frame count
+//   host_render_check input FILE [LEAD-IN]  writes the input and prints its frame count
 //   host_render_check compare A B TOLERANCE prints how far A and B differ; fails
 //                                           when they differ in shape or by more
-// Both files are stereo 32-bit float WAV at 44.1 kHz.
+// Both files are stereo 32-bit float WAV at 44.1 kHz. A plain TOLERANCE is
+// an absolute difference; one such as "2ulp" counts float units at the peak
+// (the spacing of floats just above the larger peak of the two). That is the
+// scale of what two instances of the 32-bit path differ by: each dithers by
+// under one unit of its sample either way with noise seeds of its own, and
+// turns exact silence into noise of that size from the same seeds, which the
+// filter carries on into the samples after it.
 #include <sndfile.h>
 
 #include <cmath>
@@ -16,8 +22,10 @@
 namespace {
 
 constexpr int kRate = 44100;
-// The input starts with silence, so that a host's silent periods before an
-// export and the first block of a fresh instance both meet silence only.
+// By default the input starts with silence, so that a host's silent periods
+// before an export and the first block of a fresh instance both meet
+// silence only. Without it the first block, where the control ramps start
+// from the engine's initial values, shows the block size a host runs.
 constexpr std::size_t kLeadIn = 8192;
 constexpr std::size_t kMusic = 2 * kRate;
 
@@ -39,10 +47,10 @@ bool read(const char* path, Audio& audio)
     return got == audio.info.frames;
 }
 
-int writeInput(const char* path)
+int writeInput(const char* path, std::size_t leadIn)
 {
     const testhost::Stereo<float> music = testhost::musicLike(kMusic);
-    std::vector<float> samples(2 * kLeadIn, 0.0f);
+    std::vector<float> samples(2 * leadIn, 0.0f);
     for (std::size_t i = 0; i < kMusic; ++i) {
         samples.push_back(music.left[i]);
         samples.push_back(music.right[i]);
@@ -67,8 +75,22 @@ int writeInput(const char* path)
     return 0;
 }
 
-int compare(const char* pathA, const char* pathB, double tolerance)
+// Spacing of floats just above the magnitude of x.
+double floatUnit(double x)
 {
+    const float f = static_cast<float>(std::fabs(x));
+    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
+}
+
+int compare(const char* pathA, const char* pathB, const std::string& toleranceText)
+{
+    char* end = nullptr;
+    const double tolerance = std::strtod(toleranceText.c_str(), &end);
+    const std::string unit = end;
+    if (end == toleranceText.c_str() || !(unit.empty() || unit == "ulp")) {
+        std::fprintf(stderr, "not a tolerance: %s\n", toleranceText.c_str());
+        return 2;
+    }
     Audio a, b;
     if (!read(pathA, a) || !read(pathB, b)) {
         return 1;
@@ -80,11 +102,12 @@ int compare(const char* pathA, const char* pathB, double tolerance)
                     static_cast<long long>(b.info.frames), b.info.channels, b.info.samplerate);
         return 1;
     }
-    double peak = 0.0, largest = 0.0, squares = 0.0;
+    double peak = 0.0, otherPeak = 0.0, largest = 0.0, squares = 0.0;
     std::size_t at = 0;
     for (std::size_t i = 0; i < a.samples.size(); ++i) {
         const double difference = std::fabs(static_cast<double>(a.samples[i]) - b.samples[i]);
         peak = std::fmax(peak, std::fabs(a.samples[i]));
+        otherPeak = std::fmax(otherPeak, std::fabs(b.samples[i]));
         squares += difference * difference;
         if (!(difference <= largest)) {  // NaN counts as the largest
             largest = difference;
@@ -92,15 +115,18 @@ int compare(const char* pathA, const char* pathB, double tolerance)
         }
     }
     const double rms = std::sqrt(squares / static_cast<double>(a.samples.size()));
-    std::printf("%lld frames, peak %.6g; largest difference %.3g at frame %zu, rms %.3g "
-                "(tolerance %.3g)\n",
-                static_cast<long long>(a.info.frames), peak, largest, at, rms, tolerance);
+    const double peakUnit = floatUnit(std::fmax(peak, otherPeak));
+    const double allowed = unit == "ulp" ? tolerance * peakUnit : tolerance;
+    std::printf("%lld frames, peak %.6g; largest difference %.3g (%.3g float units at the peak) "
+                "at frame %zu, rms %.3g (tolerance %s)\n",
+                static_cast<long long>(a.info.frames), peak, largest, largest / peakUnit, at, rms,
+                toleranceText.c_str());
     // A silent render would agree with a silent reference: the peak must be real.
     if (peak < 0.01) {
         std::printf("the render is silent\n");
         return 1;
     }
-    return largest <= tolerance ? 0 : 1;
+    return largest <= allowed ? 0 : 1;
 }
 
 }  // namespace
@@ -108,12 +134,12 @@ int compare(const char* pathA, const char* pathB, double tolerance)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "input" && argc == 3) {
-        return writeInput(argv[2]);
+    if (command == "input" && (argc == 3 || argc == 4)) {
+        return writeInput(argv[2], argc == 4 ? std::strtoul(argv[3], nullptr, 10) : kLeadIn);
     }
     if (command == "compare" && argc == 5) {
-        return compare(argv[2], argv[3], std::strtod(argv[4], nullptr));
+        return compare(argv[2], argv[3], argv[4]);
     }
-    std::fprintf(stderr, "usage: %s input FILE | compare A B TOLERANCE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s input FILE [LEAD-IN] | compare A B TOLERANCE\n", argv[0]);
     return 2;
 }
