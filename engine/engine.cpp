@@ -84,9 +84,7 @@ inline Lanes outputOf(const FrameResult& r)
 inline void storeFrame(float* const (&out)[2], std::int32_t i, Lanes y, Lanes noiseValue)
 {
     const Lanes noise = (noiseValue - Lanes::both(2147483647.0)) * Lanes::both(5.5e-36);
-    const __m128 rounded = _mm_cvtpd_ps((y + ditherScale(y) * noise).v);
-    _mm_store_ss(&out[0][i], rounded);
-    _mm_store_ss(&out[1][i], _mm_shuffle_ps(rounded, rounded, 1));
+    storeAsFloats(y + ditherScale(y) * noise, &out[0][i], &out[1][i]);
 }
 
 inline void storeFrame(double* const (&out)[2], std::int32_t i, Lanes y, Lanes /*noiseValue*/)

@@ -3,8 +3,6 @@
 // registers (every vector register is caller-saved).
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cfloat>
 
 #include "engine/lanes.h"
@@ -18,10 +16,8 @@
 // exponent E gives e = E - 1022, and 2^(e + 62) has the biased exponent E + 63.
 inline Lanes ditherScale(Lanes y)
 {
-    const __m128d rounded = _mm_cvtps_pd(_mm_cvtpd_ps(y.v));
-    const __m128i exponent = _mm_and_si128(_mm_castpd_si128(rounded), _mm_set1_epi64x(0x7ff0000000000000));
-    const __m128i scale = _mm_add_epi64(exponent, _mm_set1_epi64x(63LL << 52));
-    const Lanes magnitude = abs(Lanes{rounded});
+    const Lanes rounded = roundedToFloat(y);
+    const Lanes magnitude = abs(rounded);
     const LaneMask normal = (magnitude > Lanes::both(0.0)) & (magnitude <= Lanes::both(DBL_MAX));
-    return select(normal, Lanes{_mm_castsi128_pd(scale)}, Lanes::both(4611686018427387904.0));  // 2^62
+    return select(normal, binadeTimes2To63(rounded), Lanes::both(4611686018427387904.0));  // 2^62
 }

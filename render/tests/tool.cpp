@@ -33,7 +33,13 @@ Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit)
     Folder scratch;
     const std::string outPath = scratch / "stdout";
     const std::string errPath = scratch / "stderr";
-    std::vector<std::string> words = {LUMPET_RENDER_PATH};
+    // In a cross build the program runs through the tests' emulator, named word by word.
+    std::vector<std::string> words;
+    std::istringstream launcher(LUMPET_RENDER_LAUNCHER);
+    for (std::string word; launcher >> word;) {
+        words.push_back(word);
+    }
+    words.push_back(LUMPET_RENDER_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -53,7 +59,7 @@ Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit)
             const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());  // the emulator is found on PATH
         _exit(127);
     }
     Outcome outcome;

@@ -29,6 +29,8 @@ void note()
 
 }  // namespace
 
+// Exported whatever the visibility preset (clang hides these definitions, GCC
+// does not), so that the loaded plug-in binds to them.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -36,44 +38,44 @@ void* __libc_realloc(void* storage, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* storage);
 
-void* malloc(std::size_t size)
+[[gnu::visibility("default")]] void* malloc(std::size_t size)
 {
     note();
     return __libc_malloc(size);
 }
 
-void* calloc(std::size_t count, std::size_t size)
+[[gnu::visibility("default")]] void* calloc(std::size_t count, std::size_t size)
 {
     note();
     return __libc_calloc(count, size);
 }
 
-void* realloc(void* storage, std::size_t size)
+[[gnu::visibility("default")]] void* realloc(void* storage, std::size_t size)
 {
     note();
     return __libc_realloc(storage, size);
 }
 
-void* memalign(std::size_t alignment, std::size_t size)
+[[gnu::visibility("default")]] void* memalign(std::size_t alignment, std::size_t size)
 {
     note();
     return __libc_memalign(alignment, size);
 }
 
-void* aligned_alloc(std::size_t alignment, std::size_t size)
+[[gnu::visibility("default")]] void* aligned_alloc(std::size_t alignment, std::size_t size)
 {
     note();
     return __libc_memalign(alignment, size);
 }
 
-int posix_memalign(void** storage, std::size_t alignment, std::size_t size)
+[[gnu::visibility("default")]] int posix_memalign(void** storage, std::size_t alignment, std::size_t size)
 {
     note();
     *storage = __libc_memalign(alignment, size);
     return *storage != nullptr ? 0 : 12;  // ENOMEM
 }
 
-void free(void* storage)
+[[gnu::visibility("default")]] void free(void* storage)
 {
     note();
     __libc_free(storage);

@@ -1,11 +1,15 @@
 // Saves and restores the plug-in's chunk through its record, so that a test
-// can hand a chunk from one word size's library to the other's.
+// can hand a chunk from one build's library to another's, and prints what the
+// host reads of the parameters, for comparing builds.
 //   chunk_tool save FILE V0 .. V6   set the seven values, write the chunk
 //   chunk_tool load FILE            restore it, print the values' bits
+//   chunk_tool texts                set each parameter to awkward values, print
+//                                   the bits read back, the name, display and label
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <vector>
 
@@ -38,6 +42,26 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: chunk_tool save FILE V0..V6 | chunk_tool load FILE\n");
+    if (argc == 2 && std::strcmp(argv[1], "texts") == 0) {
+        // setParameter stores a value unclamped: out of range, huge, NaN and infinite too.
+        const float values[] = {0.0f, -0.0f, 1e-7f, 0.1f, 0.25f, 1.0f / 3.0f, 0.5f, 0.7f, 0.999999f,
+                                1.0f, -0.5f, 2.5f, 12345.678f, -9999999.0f, 1e9f, -1e30f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity()};
+        testhost::Effect effect;
+        for (int i = 0; i < 7; ++i) {
+            for (float value : values) {
+                effect.setParameter(i, value);
+                const float back = effect.getParameter(i);
+                unsigned bits = 0;
+                std::memcpy(&bits, &back, 4);
+                std::printf("%d %08x [%s] [%s] [%s]\n", i, bits, effect.text(effGetParamName, i).c_str(),
+                            effect.text(effGetParamDisplay, i).c_str(),
+                            effect.text(effGetParamLabel, i).c_str());
+            }
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: chunk_tool save FILE V0..V6 | chunk_tool load FILE | chunk_tool texts\n");
     return 2;
 }

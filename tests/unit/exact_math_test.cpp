@@ -1,14 +1,20 @@
 // The frame loop's inline clamps and dither scale against the library calls
-// they stand for, bit for bit, on the values where they could part.
+// they stand for, and the lanes' noise and float conversions against the
+// scalar rules, bit for bit, on the values where they could part. Whichever
+// lane implementation the platform takes (SSE2, NEON) is the one tested.
 #include "engine/exact_math.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include "engine/engine.h"  // the scalar nextNoise
 
 namespace {
 
@@ -102,6 +108,62 @@ TEST(ExactMath, DitherScaleIsFrexpsExponentOfTheRoundedFloat)
             const Lanes scale = ditherScale(Lanes::of(sign * ys[i], -sign * next));
             ASSERT_EQ(bitsOf(scale.left()), bitsOf(libraryScale(sign * ys[i]))) << "y = " << sign * ys[i];
             ASSERT_EQ(bitsOf(scale.right()), bitsOf(libraryScale(-sign * next))) << "y = " << -sign * next;
+        }
+    }
+}
+
+// Both lanes step as the scalar xorshift and read as the exact double, from
+// seeds that set the top bit (a shift that carried the sign would differ).
+TEST(ExactMath, NoiseLanesAreTheScalarGeneratorOnEachLane)
+{
+    const std::uint32_t seeds[][2] = {{1u, 0xffffffffu}, {0x80000000u, 12345u}, {0xdeadbeefu, 0x7fffffffu}};
+    for (const auto& seed : seeds) {
+        NoiseLanes lanes = NoiseLanes::of(seed[0], seed[1]);
+        std::uint32_t left = seed[0], right = seed[1];
+        for (int step = 0; step < 5000; ++step) {
+            ASSERT_EQ(lanes.left(), left) << "step " << step;
+            ASSERT_EQ(lanes.right(), right) << "step " << step;
+            const Lanes value = valueOf(lanes);
+            ASSERT_EQ(value.left(), static_cast<double>(left));
+            ASSERT_EQ(value.right(), static_cast<double>(right));
+            lanes = nextNoise(lanes);
+            left = nextNoise(left);
+            right = nextNoise(right);
+        }
+    }
+}
+
+// Rounding to float in lanes is the scalar conversion (to nearest, ties to
+// even, subnormals kept, overflow to infinity), each lane to its own place.
+TEST(ExactMath, LaneFloatRoundingIsTheScalarConversion)
+{
+    std::vector<double> ys = specialValues();
+    for (int k = -151; k <= 129; ++k) {
+        const double p = std::ldexp(1.0, k);
+        const double halfStep = std::ldexp(1.0, std::max(k, -126) - 24);  // half a float step at p
+        for (double y : {p, p + halfStep, p + 3 * halfStep, std::nextafter(p + halfStep, 0.0), p * 1.3}) {
+            ys.push_back(y);
+            ys.push_back(-y);
+        }
+    }
+    for (std::size_t i = 0; i < ys.size(); ++i) {
+        const double a = ys[i], b = ys[(i + 7) % ys.size()];
+        const Lanes y = Lanes::of(a, b);
+        const Lanes widened = roundedToFloat(y);
+        float stored[2] = {0.0f, 0.0f};
+        storeAsFloats(y, &stored[0], &stored[1]);
+        for (int lane = 0; lane < 2; ++lane) {
+            const float want = static_cast<float>(lane == 0 ? a : b);
+            const double got = lane == 0 ? widened.left() : widened.right();
+            if (std::isnan(want)) {
+                ASSERT_TRUE(std::isnan(got) && std::isnan(stored[lane])) << "y = " << (lane == 0 ? a : b);
+                continue;
+            }
+            ASSERT_EQ(bitsOf(got), bitsOf(static_cast<double>(want))) << "y = " << (lane == 0 ? a : b);
+            std::uint32_t gotBits = 0, wantBits = 0;
+            std::memcpy(&gotBits, &stored[lane], 4);
+            std::memcpy(&wantBits, &want, 4);
+            ASSERT_EQ(gotBits, wantBits) << "y = " << (lane == 0 ? a : b);
         }
     }
 }

@@ -4,7 +4,8 @@
 # Usage: qtractor_scan.sh PLUGIN.so
 set -eu
 . "$(dirname "$0")/lib.sh"
-scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+# The multiarch folder of this machine: x86_64-linux-gnu, aarch64-linux-gnu.
+scanner=/usr/lib/$(uname -m)-linux-gnu/qtractor/qtractor_plugin_scan
 [ -x "$scanner" ] || host_missing "qtractor's plug-in scanner ($scanner)" qtractor
 private_home
 install_plugin "$1"
