@@ -19,6 +19,7 @@
 namespace {
 
 using lv2host::Instance;
+using testhost::floatUnit;
 using testhost::Stereo;
 
 constexpr ParameterValues kMoving{0.4f, 0.6f, 0.55f, 0.8f, 0.35f, 0.7f, 1.0f};
@@ -170,13 +171,6 @@ TEST(Run, InPlaceAndCrosswiseGiveWhatSeparateBuffersGive)
         }
         EXPECT_TRUE(sameBits(buffers, apart)) << (crosswise ? "crosswise" : "in place");
     }
-}
-
-// Spacing of floats at the magnitude of x.
-double floatUnit(double x)
-{
-    const float f = static_cast<float>(std::fabs(x));
-    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
 }
 
 // Each instance's dither lies within 0.914 float units of the result before

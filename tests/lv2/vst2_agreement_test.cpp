@@ -15,14 +15,8 @@
 namespace {
 
 using lv2host::Instance;
+using testhost::floatUnit;
 using testhost::Stereo;
-
-// Spacing of floats at the magnitude of x.
-double floatUnit(double x)
-{
-    const float f = static_cast<float>(std::fabs(x));
-    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
-}
 
 struct Difference {
     double unitsAtSample = 0.0;  // largest difference in float units at the sample

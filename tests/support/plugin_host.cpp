@@ -225,6 +225,12 @@ void Effect::process(const std::vector<double>& inL, const std::vector<double>& 
     processCopies(*this, inL, inR, outL, outR);
 }
 
+double floatUnit(double x)
+{
+    const float f = static_cast<float>(std::fabs(x));
+    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
+}
+
 Stereo<float> musicLike(std::size_t frames, std::uint32_t seed)
 {
     Stereo<float> signal(frames);

@@ -75,6 +75,10 @@ struct Stereo {
 // Deterministic test signal: decaying tones and bursts, with some silence.
 Stereo<float> musicLike(std::size_t frames, std::uint32_t seed = 1);
 
+// Spacing of floats just above the magnitude of x: one unit in the last
+// place of a float output there.
+double floatUnit(double x);
+
 // Feeds `input` through the effect in blocks of `block` frames on one path.
 Stereo<float> render(Effect& effect, const Stereo<float>& input, std::size_t block);
 Stereo<double> renderDouble(Effect& effect, const Stereo<double>& input, std::size_t block);

@@ -12,9 +12,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/plugin_host.h"
 #include "tests/windows/agreement_cases.h"
 
 namespace {
+
+using testhost::floatUnit;
 
 // Where the builds differ is the maths library: mingw's sin, and its pow at the
 // x87 setting the plug-in computes at, give results up to one unit in the last
@@ -54,13 +57,6 @@ const std::vector<double>& linuxRender()
         return v;
     }();
     return values;
-}
-
-// Spacing of floats just above the magnitude of x.
-double floatUnit(double x)
-{
-    const float f = static_cast<float>(std::fabs(x));
-    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
 }
 
 struct Difference {

@@ -75,13 +75,6 @@ int writeInput(const char* path, std::size_t leadIn)
     return 0;
 }
 
-// Spacing of floats just above the magnitude of x.
-double floatUnit(double x)
-{
-    const float f = static_cast<float>(std::fabs(x));
-    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
-}
-
 int compare(const char* pathA, const char* pathB, const std::string& toleranceText)
 {
     char* end = nullptr;
@@ -115,7 +108,7 @@ int compare(const char* pathA, const char* pathB, const std::string& toleranceTe
         }
     }
     const double rms = std::sqrt(squares / static_cast<double>(a.samples.size()));
-    const double peakUnit = floatUnit(std::fmax(peak, otherPeak));
+    const double peakUnit = testhost::floatUnit(std::fmax(peak, otherPeak));
     const double allowed = unit == "ulp" ? tolerance * peakUnit : tolerance;
     std::printf("%lld frames, peak %.6g; largest difference %.3g (%.3g float units at the peak) "
                 "at frame %zu, rms %.3g (tolerance %s)\n",
