@@ -1,7 +1,8 @@
 // Times the engine's two paths block by block, and the LV2 edition's run()
 // as a host calls it. Each benchmark runs one instance's state through a
-// 2-second signal, block after block, wrapping round at its end. Reports nanoseconds per stereo frame ("ns/frame") and
-// how many times faster than real time at 44.1 kHz ("x_realtime").
+// 2-second signal, block after block, wrapping round at its end. Reports
+// nanoseconds per stereo frame ("ns/frame") and how many times faster than
+// real time at 44.1 kHz ("x_realtime").
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,7 +1,8 @@
 // Processing allocates and frees nothing and calls nothing of the host, on
-// both paths, nor do the LV2 edition's real-time and activation functions. This program replaces malloc and its relatives (the loaded
-// plug-in binds to them, its C++ runtime's operator new included) and counts
-// the calls made while a block is processed.
+// both paths, nor do the LV2 edition's real-time and activation functions.
+// This program replaces malloc and its relatives (the loaded plug-in binds to
+// them, its C++ runtime's operator new included) and counts the calls made
+// while a block is processed.
 #include <gtest/gtest.h>
 
 #include <cstddef>
