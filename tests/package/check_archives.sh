@@ -83,9 +83,7 @@ linux() {
 }
 linux x86_64 "$trees/linux-x64" Lumpet64.so
 linux i386 "$trees/linux-x86" Lumpet32.so
-if [ -d "$trees/linux-arm64" ]; then
-    linux aarch64 "$trees/linux-arm64" Lumpet64.so
-fi
+linux aarch64 "$trees/linux-arm64" Lumpet64.so
 
 # The renderer runs from the unpacked folder, with the plug-in beside it
 # (aarch64's under qemu with the arm64 multiarch libraries).
@@ -103,10 +101,8 @@ renders() {
     esac
 }
 renders x86_64
-if [ -d "$trees/linux-arm64" ]; then
-    need qemu-aarch64 qemu-user
-    renders aarch64 qemu-aarch64 -L /
-fi
+need qemu-aarch64 qemu-user
+renders aarch64 qemu-aarch64 -L /
 
 unpack "lumpet-$version-windows.zip"
 holds INSTALL.txt LICENSE Lumpet32.dll Lumpet64.dll

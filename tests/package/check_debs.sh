@@ -66,8 +66,6 @@ whole() {  # TREE PLUGIN
 check_deb "lumpet_${version}_amd64.deb" amd64 $(whole "$trees/linux-x64" Lumpet64.so)
 # shellcheck disable=SC2046
 check_deb "lumpet-vst32_${version}_i386.deb" i386 usr/lib/vst/Lumpet32.so $(docs lumpet-vst32)
-if [ -d "$trees/linux-arm64" ]; then
-    # shellcheck disable=SC2046
-    check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so)
-fi
+# shellcheck disable=SC2046
+check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so)
 echo "the Debian packages are as they should be"

@@ -55,13 +55,11 @@ echo "the installed lumpet-render rendered the demo through /usr/lib/vst/Lumpet6
 
 sh "$source_dir/tests/hosts/real/ardour_scan.sh" "$root/usr/lib/vst/Lumpet64.so" ||
     fail "Ardour's scanner refuses the installed /usr/lib/vst/Lumpet64.so"
-if [ -n "$(bundle_files "$trees/linux-x64")" ]; then
-    info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
-        fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"
-    echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||
-        fail "lv2info shows no installed bundle: $info"
-    echo "lv2info finds the installed bundle"
-fi
+info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
+    fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"
+echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||
+    fail "lv2info shows no installed bundle: $info"
+echo "lv2info finds the installed bundle"
 
 # shellcheck disable=SC2086
 inside apt-get purge -y -q $packages > "$work/apt.log" 2>&1 ||
