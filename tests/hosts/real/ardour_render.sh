@@ -46,7 +46,7 @@ ardour() {
 ardour make "$work/session" "$type" "$id" $settings
 ardour render "$work/session" "$work/input.wav" "$frames" "$work/ardour.wav"
 [ -f "$work/ardour.wav" ] || { cat "$work/ardour.log"; fail "Ardour exported nothing"; }
-grep '^plugin ' "$work/ardour.log"
+grep -e '^plugin ' -e '^Ardour gives the plug-in a latency' "$work/ardour.log"
 period=$(sed -n 's/^period \([0-9]*\)$/\1/p' "$work/ardour.log")
 grep 'not linked' "$work/ardour.log" || true
 

@@ -55,6 +55,29 @@ local function describe(plugin, id)
 		id, p:name(), p:maker(), p:parameter_count(), controls))
 end
 
+local function machine()
+	local uname = assert(io.popen("uname -m"))
+	local name = uname:read("l")
+	uname:close()
+	return name
+end
+
+-- Each edit {PATTERN, REPLACEMENT} made once, exactly, in the saved session.
+local function edit_session_file(dir, edits)
+	local file = dir .. "/" .. NAME .. ".ardour"
+	local f = assert(io.open(file))
+	local xml = f:read("a")
+	f:close()
+	for _, edit in ipairs(edits) do
+		local count
+		xml, count = xml:gsub(edit[1], edit[2], 1)
+		assert(count == 1, "the session file has no " .. edit[1])
+	end
+	f = assert(io.open(file, "w"))
+	f:write(xml)
+	f:close()
+end
+
 local function make(dir, type, id, settings)
 	local kind = ARDOUR.PluginType[type]
 	assert(kind, "no plug-in type " .. type)
@@ -76,18 +99,31 @@ local function make(dir, type, id, settings)
 		assert(ARDOUR.LuaAPI.set_processor_param(plugin, tonumber(index), tonumber(value)),
 			"cannot set parameter " .. index)
 	end
+	-- Lumpet declares no latency in either edition, and Ardour reads it as 0,
+	-- but for the VST2 edition in Debian 12's arm64 Ardour 7.3: that build
+	-- reads a plug-in's latency 12 bytes before where its x86-64 build does,
+	-- from the upper half of a pointer it stores in the record itself (85
+	-- frames under qemu), and would move the output that much earlier. A
+	-- user there sets the plug-in's latency to 0 in Ardour; so does this
+	-- session there, in the file (Ardour's Lua cannot), and says so.
+	local latency = plugin:signal_latency()
+	local misread = latency ~= 0 and type == "LXVST" and machine() == "aarch64"
+	assert(latency == 0 or misread,
+		string.format("Ardour gives the plug-in a latency of %d frames; it declares none", latency))
 	link_to_master(session)
 	session:save_state("", false, false, false, false, false)
 	close_session()
+	if misread then
+		say(string.format("Ardour gives the plug-in a latency of %d frames: setting it to 0", latency))
+		edit_session_file(dir, {
+			{ '(<Processor [^>]-name="Lumpet"[^>]-use%-user%-latency=")0"', '%11"' },
+		})
+	end
 end
 
 -- The source (both channels of the file, where it is) and a region of its
 -- whole length at the start of the track's playlist, with no fades.
 local function place_input(dir, input, frames)
-	local file = dir .. "/" .. NAME .. ".ardour"
-	local f = assert(io.open(file))
-	local xml = f:read("a")
-	f:close()
 	local source = '<Source name="' .. input .. '" type="audio" flags="" id="%d" natural-position="a0" '
 		.. 'captured-for="' .. TRACK .. '" channel="%d" origin="" gain="1"/>'
 	local region = '<Region name="%s" muted="0" opaque="1" locked="0" video-locked="0" automatic="%d" '
@@ -106,14 +142,7 @@ local function place_input(dir, input, frames)
 			"%1>" .. region:format("input.1", 0, 0, 900004):gsub("%%", "%%%%") .. "</Playlist>" },
 		{ 'id%-counter="%d+"', 'id-counter="1000000"' }, -- new objects get ids above ours
 	}
-	for _, edit in ipairs(edits) do
-		local count
-		xml, count = xml:gsub(edit[1], edit[2], 1)
-		assert(count == 1, "the session file has no " .. edit[1])
-	end
-	f = assert(io.open(file, "w"))
-	f:write(xml)
-	f:close()
+	edit_session_file(dir, edits)
 end
 
 local function render(dir, input, frames, output)
@@ -122,6 +151,8 @@ local function render(dir, input, frames, output)
 	local session = load_session(dir, NAME)
 	assert(session, "cannot open the session in " .. dir)
 	link_to_master(session)
+	assert(session:route_by_name(TRACK):signal_latency() == 0,
+		"Ardour gives the track a latency in the reopened session")
 	local export = session:simple_export()
 	export:set_folder(output:match("^(.*)/[^/]*$"))
 	export:set_name(output:match("([^/]*)%.wav$"))
