@@ -141,8 +141,13 @@ bool drawSpectrogram(const std::string& audio, const std::string& picture, const
         return false;
     }
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const bool exited = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    // posix_spawnp may also report a program it cannot run after it has
+    // returned, as the child's exit status 127 (qemu's user mode does).
+    if (exited && WEXITSTATUS(status) == 127) {
+        return false;
+    }
+    if (!exited || WEXITSTATUS(status) != 0) {
         throw Failure("sox could not draw " + picture);
     }
     return true;

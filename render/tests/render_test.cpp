@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -216,6 +217,21 @@ TEST(Render, APresetSetsAllSevenAndSettingsOverrideIt)
         ASSERT_EQ(b.status, 0) << b.err;
         EXPECT_EQ(bytesOf(folder / "preset.wav"), bytesOf(folder / "sets.wav")) << preset.name;
     }
+}
+
+// Without sox the demo writes its audio, says there are no spectrograms and
+// succeeds, however the system reports a program it cannot find.
+TEST(Demo, WithoutSoxWritesItsAudioAndSucceeds)
+{
+    tool::Folder folder;
+    tool::Folder noPrograms;
+    const std::string place = folder / "demo";
+    const tool::Outcome outcome =
+        tool::run({"--plugin", testhost::pluginPath(), "--demo", place}, 0, noPrograms / "");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("sox is not installed"), std::string::npos) << outcome.out;
+    EXPECT_EQ(tool::readAudio(place + "/demo-out.wav").info.channels, 2);
+    EXPECT_FALSE(std::filesystem::exists(place + "/demo-in.png"));
 }
 
 TEST(Demo, WritesItsFilesTheSameEachTime)

@@ -26,9 +26,24 @@ std::string contents(const std::string& path)
     return text.str();
 }
 
+// Where `name` (no slash) lies on the test's PATH; `name` itself if nowhere.
+std::string onPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
-Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit)
+Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit,
+            const std::string& searchPath)
 {
     Folder scratch;
     const std::string outPath = scratch / "stdout";
@@ -41,6 +56,8 @@ Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit)
     }
     words.push_back(LUMPET_RENDER_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
+    const std::string program = words.front().find('/') == std::string::npos ? onPath(words.front())
+                                                                              : words.front();
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -59,7 +76,10 @@ Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit)
             const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execvp(argv[0], argv.data());  // the emulator is found on PATH
+        if (!searchPath.empty()) {
+            setenv("PATH", searchPath.c_str(), 1);
+        }
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     Outcome outcome;

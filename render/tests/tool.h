@@ -17,8 +17,11 @@ struct Outcome {
 };
 
 // Runs the built lumpet-render with `arguments`; a file size limit above 0 makes
-// its writes fail beyond that many bytes, as on a full disk.
-Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit = 0);
+// its writes fail beyond that many bytes, as on a full disk; a search path
+// other than empty is the PATH the program sees (its emulator, if any, is
+// still found on the test's own).
+Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit = 0,
+            const std::string& searchPath = {});
 
 // A fresh folder, removed with everything in it when the object goes.
 class Folder {
