@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "vst/aeffect.h"
+#include "vst2/interface/aeffect.h"
 
 struct Session {
     AEffect* effect;

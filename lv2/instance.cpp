@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <new>
 
+#include "common/host_value.h"
+#include "common/seeds.h"
 #include "engine/engine.h"
 #include "lv2/ports.h"
-#include "lv2/seeds.h"
 #include "params/parameters.h"
 
 namespace {
@@ -16,14 +16,7 @@ namespace {
 // VST2 edition's for the float that double rounds to.
 float lv2EngineRate(double hostRate)
 {
-    // From this magnitude up a double rounds to an infinite float; below it the
-    // conversion is defined and rounds to nearest.
-    constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    const float rate = hostRate >= kRoundsToInfinity    ? kInfinity
-                       : hostRate <= -kRoundsToInfinity ? -kInfinity
-                                                        : static_cast<float>(hostRate);
-    return engineSampleRate(rate);
+    return engineSampleRate(nearestFloat(hostRate));
 }
 
 struct Instance {
@@ -44,8 +37,8 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
         return nullptr;
     }
     Instance* instance = new (storage) Instance{};
-    const std::uint32_t seedLeft = drawLv2Seed();  // left is drawn before right
-    const std::uint32_t seedRight = drawLv2Seed();
+    const std::uint32_t seedLeft = drawInstanceSeed();  // left is drawn before right
+    const std::uint32_t seedRight = drawInstanceSeed();
     instance->constructed = initialEngineState(seedLeft, seedRight);
     instance->engine = instance->constructed;
     instance->sampleRate = lv2EngineRate(sampleRate);

@@ -1,8 +1,8 @@
 #include "params/parameters.h"
 
 #include "params/display.h"
-#include "vst/aeffect.h"
-#include "vst/hosttext.h"
+#include "vst2/interface/aeffect.h"
+#include "common/hosttext.h"
 
 void setParameterValue(ParameterValues& values, std::int32_t index, float value)
 {

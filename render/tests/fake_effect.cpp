@@ -1,7 +1,7 @@
 // A library lumpet-render must refuse. With WITH_ENTRY_POINT: a well-formed
 // VST 2.4 effect with CHANNELS inputs and outputs (one unless defined), which
 // is not Lumpet. Without: no entry point at all.
-#include "vst/aeffect.h"
+#include "vst2/interface/aeffect.h"
 
 namespace {
 

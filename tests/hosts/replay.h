@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/plugin_host.h"
-#include "vst/aeffect.h"
+#include "vst2/interface/aeffect.h"
 
 namespace replay {
 

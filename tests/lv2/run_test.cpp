@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "lv2/ports.h"
-#include "lv2/seeds.h"
+#include "common/seeds.h"
 #include "tests/lv2/lilv_host.h"
 #include "tests/support/reference_engine.h"
 

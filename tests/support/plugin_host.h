@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vst/aeffect.h"
+#include "vst2/interface/aeffect.h"
 
 namespace testhost {
 

@@ -1,4 +1,4 @@
-#include "shell/capabilities.h"
+#include "vst2/capabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // queries, and the opcodes added after 2.0, each with its default answer.
 #pragma once
 
-#include "vst/audioeffect.h"
+#include "vst2/interface/audioeffect.h"
 
 class AudioEffectX : public AudioEffect {
 public:

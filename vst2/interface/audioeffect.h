@@ -2,7 +2,7 @@
 // dispatcher opcodes into virtual operations and gives each a default answer.
 #pragma once
 
-#include "vst/aeffect.h"
+#include "vst2/interface/aeffect.h"
 
 class AudioEffect {
 public:

@@ -1,5 +1,6 @@
-// The LV2 edition's noise seeds: a sequence of the library's own, so that
-// making an instance leaves the host's rand() alone.
+// The noise seeds of the editions whose hosts own rand() (LV2, VST3, CLAP): a
+// sequence of the library's own, so that making an instance leaves the host's
+// generator alone.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +26,4 @@ constexpr std::uint32_t seedAt(std::uint64_t k)
 
 // The next seed of the process's sequence; any thread. Each instance draws
 // two, left first.
-std::uint32_t drawLv2Seed();
+std::uint32_t drawInstanceSeed();

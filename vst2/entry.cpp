@@ -1,5 +1,5 @@
 // The library's entry points: the only symbols it exports.
-#include "shell/lumpet.h"
+#include "vst2/lumpet.h"
 
 // Host thread loading the plug-in: asks the host's version, makes one instance.
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(

@@ -1,4 +1,4 @@
-#include "vst/audioeffectx.h"
+#include "vst2/interface/audioeffectx.h"
 
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt)

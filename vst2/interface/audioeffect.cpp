@@ -1,8 +1,8 @@
-#include "vst/audioeffect.h"
+#include "vst2/interface/audioeffect.h"
 
 #include <cstdint>
 
-#include "vst/hosttext.h"
+#include "common/hosttext.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "shell/lumpet.h"
+#include "vst2/lumpet.h"
 
 #include <cstdlib>
 
-#include "shell/x87_guard.h"
+#include "common/x87_guard.h"
 #include "version/version.h"
-#include "vst/hosttext.h"
+#include "common/hosttext.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "engine/engine.h"
 #include "params/chunk.h"
 #include "params/parameters.h"
-#include "shell/capabilities.h"
-#include "vst/audioeffectx.h"
+#include "vst2/capabilities.h"
+#include "vst2/interface/audioeffectx.h"
 
 constexpr VstInt32 kLumpetUniqueID = 0x6C756D70;  // 'lump'
 

@@ -1,4 +1,4 @@
-#include "lv2/seeds.h"
+#include "common/seeds.h"
 
 #include <atomic>
 
@@ -8,7 +8,7 @@ std::atomic<std::uint64_t> seedsDrawn{0};  // lock-free on every target of this 
 
 }  // namespace
 
-std::uint32_t drawLv2Seed()
+std::uint32_t drawInstanceSeed()
 {
     return seedAt(seedsDrawn.fetch_add(1, std::memory_order_relaxed));
 }
