@@ -53,6 +53,12 @@ holds() {
     diff "$work/want" "$work/got" || fail "$top does not hold the files it should (< missing, > extra)"
 }
 
+# Every archive's LICENSE and README.md are the project's own.
+project_texts() {
+    cmp "$unpacked/LICENSE" "$source_dir/LICENSE" && cmp "$unpacked/README.md" "$source_dir/README.md" ||
+        fail "$top: LICENSE or README.md is not the project's"
+}
+
 # linux PLATFORM TREE PLUGIN
 linux() {
     unpack "lumpet-$version-linux-$1.tar.gz"
@@ -62,8 +68,7 @@ linux() {
     fi
     # shellcheck disable=SC2046,SC2086
     holds LICENSE README.md "vst/$3" $renderer $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
-    cmp "$unpacked/LICENSE" "$source_dir/LICENSE" && cmp "$unpacked/README.md" "$source_dir/README.md" ||
-        fail "$top: LICENSE or README.md is not the project's"
+    project_texts
     sh "$source_dir/tests/check_library.sh" "$unpacked/vst/$3" || fail "$top: vst/$3"
     stripped "$unpacked/vst/$3"
     for file in $(bundle_files "$2"); do
@@ -105,8 +110,8 @@ need qemu-aarch64 qemu-user
 renders aarch64 qemu-aarch64 -L /
 
 unpack "lumpet-$version-windows.zip"
-holds INSTALL.txt LICENSE Lumpet32.dll Lumpet64.dll
-cmp "$unpacked/LICENSE" "$source_dir/LICENSE" || fail "$top: LICENSE is not the project's"
+holds INSTALL.txt LICENSE README.md Lumpet32.dll Lumpet64.dll
+project_texts
 for dll in "x86_64 Lumpet64.dll pei-x86-64" "i686 Lumpet32.dll pei-i386"; do
     set -- $dll
     objdump=$1-w64-mingw32-objdump

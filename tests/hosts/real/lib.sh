@@ -61,13 +61,30 @@ use_render_tools() {
 }
 
 # What the host's render is held to: $work/input.wav through lumpet-render's
-# own plug-in (the VST2 edition of the same build) in blocks of $1, with the
-# settings NAME=VALUE that follow, into $work/reference.wav.
+# own plug-in (the VST2 edition of the same build) in blocks of $1, from the
+# preset of id ID if --preset ID follows, with the settings NAME=VALUE that
+# follow, into $work/reference.wav.
 render_reference() {
     block=$1
     shift
     sets=""
+    if [ "${1:-}" = --preset ]; then
+        sets="--preset $2"
+        shift 2
+    fi
     for setting in "$@"; do sets="$sets --set $setting"; done
     # shellcheck disable=SC2086
     "$renderer" --block "$block" $sets "$work/input.wav" "$work/reference.wav"
+}
+
+# agrees HOST-WAV WHAT BLOCK [--preset ID] NAME=VALUE...: the host's render
+# of $work/input.wav (WHAT says which) agrees with lumpet-render's at BLOCK
+# within the dither: each instance dithers with noise seeds of its own, so
+# samples may lie up to two float units (at the peak) apart.
+agrees() {
+    host_wav=$1 what=$2
+    shift 2
+    render_reference "$@"
+    printf '%s (block %s) against lumpet-render: ' "$what" "$1"
+    "$check" compare "$host_wav" "$work/reference.wav" 2ulp || fail "$what: the render differs"
 }

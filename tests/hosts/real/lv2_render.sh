@@ -7,33 +7,40 @@
 # other block size (by 0.02 to 0.5 for the sizes tried). Not bit for bit: each instance
 # dithers with noise seeds of its own, so samples may lie up to two float
 # units (at the peak) apart.
-# Usage: lv2_render.sh lv2apply|ffmpeg BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
+# Usage: lv2_render.sh lv2apply|ffmpeg|ecasound|lv2file BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 host=$1
 case $host in
 lv2apply) package=lilv-utils ;;
-ffmpeg) package=ffmpeg ;;
-*) fail "no host $host (lv2apply or ffmpeg)" ;;
+ffmpeg | ecasound | lv2file) package=$host ;;
+*) fail "no host $host (lv2apply, ffmpeg, ecasound or lv2file)" ;;
 esac
 command -v "$host" > /dev/null 2>&1 || host_missing "$host" "$package"
 use_render_tools "$3" "$4"
 private_home
 install_bundle "$2"
 
-# By symbol; lumpet-render takes the same words as parameter names.
+# By symbol, in port order; lumpet-render takes the same words as parameter
+# names. Through the default attack and output the render peaks at about
+# 0.6 at every block size here: ecasound and lv2file cut their output off
+# at 1, float or not.
 settings="release=0.6 basefrq=0.4 movefrq=0.8 baseres=0.35 moveres=0.7"
 "$check" input "$work/input.wav" 0 > /dev/null
+# run PROGRAM ARGUMENT...: the host's render, its words kept for a failure.
+run() {
+    "$@" > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "$1 failed"; }
+}
 case $host in
 lv2apply)
     # lv2apply calls run() once per frame.
-    block=1
     controls=""
     for setting in $settings; do controls="$controls -c ${setting%=*} ${setting#*=}"; done
     # shellcheck disable=SC2086
-    lv2apply -i "$work/input.wav" -o "$work/host.wav" $controls urn:hollowmere:lumpet \
-        > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "lv2apply failed"; }
+    run lv2apply -i "$work/input.wav" -o "$work/host.wav" $controls urn:hollowmere:lumpet
+    # shellcheck disable=SC2086
+    agrees "$work/host.wav" lv2apply 1 $settings
     ;;
 ffmpeg)
     # ffmpeg's lv2 filter runs the plug-in once on each piece of audio the
@@ -41,15 +48,38 @@ ffmpeg)
     # frames of stereo float (1024 of 16-bit), the last one shorter. Seen with a probe
     # plug-in that logged the length of every run: 172 runs of 512 frames
     # and one of 136 for this input.
-    block=512
     filter='lv2=p=urn\\:hollowmere\\:lumpet:c='$(echo "$settings" | tr ' ' '|')
-    ffmpeg -nostdin -hide_banner -loglevel error -i "$work/input.wav" -af "$filter" \
-        -c:a pcm_f32le "$work/host.wav" > "$work/host.log" 2>&1 ||
-        { cat "$work/host.log"; fail "ffmpeg failed"; }
+    run ffmpeg -nostdin -hide_banner -loglevel error -i "$work/input.wav" -af "$filter" \
+        -c:a pcm_f32le "$work/host.wav"
+    # shellcheck disable=SC2086
+    agrees "$work/host.wav" ffmpeg 512 $settings
+    ;;
+ecasound)
+    # ecasound takes every control input's value in port order and sets
+    # those left out to 0, not to their defaults: all seven are given. It
+    # runs the chain in buffers of 1024 frames, or of N with -b:N; -f:f32_le
+    # before the output makes it float (16-bit otherwise).
+    every="attack=0.5 $settings output=1"
+    effect=-elv2:urn:hollowmere:lumpet,$(echo "$every" | sed 's/[a-z]*=//g; s/ /,/g')
+    for buffer in 1024 256; do
+        size=""
+        [ "$buffer" = 1024 ] || size=-b:$buffer
+        # shellcheck disable=SC2086
+        run ecasound -q $size -i "$work/input.wav" -f:f32_le -o "$work/host.wav" "$effect"
+        # shellcheck disable=SC2086
+        agrees "$work/host.wav" "ecasound ${size:-(default buffer)}" "$buffer" $every
+    done
+    ;;
+lv2file)
+    # lv2file runs blocks of 512 frames and sets a preset (-P, by its label)
+    # before the controls given with -p.
+    controls=""
+    for setting in $settings; do controls="$controls -p ${setting%=*}:${setting#*=}"; done
+    # shellcheck disable=SC2086
+    run lv2file -i "$work/input.wav" -o "$work/host.wav" $controls urn:hollowmere:lumpet
+    # shellcheck disable=SC2086
+    agrees "$work/host.wav" "lv2file -p" 512 $settings
+    run lv2file -i "$work/input.wav" -o "$work/host.wav" -P "Quick Wah" -p basefrq:0.4 urn:hollowmere:lumpet
+    agrees "$work/host.wav" 'lv2file -P "Quick Wah" -p basefrq:0.4' 512 --preset quick-wah basefrq=0.4
     ;;
 esac
-
-# shellcheck disable=SC2086
-render_reference "$block" $settings
-printf '%s (block %s) against lumpet-render: ' "$host" "$block"
-"$check" compare "$work/host.wav" "$work/reference.wav" 2ulp || fail "$host's render differs"
