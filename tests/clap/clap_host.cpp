@@ -308,7 +308,9 @@ struct InStream {
         auto* self = static_cast<InStream*>(stream->ctx);
         const std::size_t n =
             std::min<std::uint64_t>({size, self->step, self->bytes.size() - self->at});
-        std::memcpy(buffer, self->bytes.data() + self->at, n);
+        if (n > 0) {
+            std::memcpy(buffer, self->bytes.data() + self->at, n);
+        }
         self->at += n;
         return static_cast<std::int64_t>(n);
     }
