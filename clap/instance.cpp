@@ -60,26 +60,26 @@ void reset(const clap_plugin* plugin)
     resetEditionEngine(instanceOf(plugin).core);
 }
 
+// A port's channel pointers on each path.
+float** channelArray(const clap_audio_buffer& port, const float*)
+{
+    return port.data32;
+}
+
+double** channelArray(const clap_audio_buffer& port, const double*)
+{
+    return port.data64;
+}
+
 // The two channels of a port on one of the two paths, or null when the port
 // has no such pointers for both.
 template <class Sample>
-Sample* const* channelsOf(const clap_audio_buffer& port);
-
-template <>
-float* const* channelsOf<float>(const clap_audio_buffer& port)
+Sample* const* channelsOf(const clap_audio_buffer& port)
 {
-    return port.channel_count >= 2 && port.data32 != nullptr && port.data32[0] != nullptr &&
-                   port.data32[1] != nullptr
-               ? port.data32
-               : nullptr;
-}
-
-template <>
-double* const* channelsOf<double>(const clap_audio_buffer& port)
-{
-    return port.channel_count >= 2 && port.data64 != nullptr && port.data64[0] != nullptr &&
-                   port.data64[1] != nullptr
-               ? port.data64
+    Sample** channels = channelArray(port, static_cast<const Sample*>(nullptr));
+    return port.channel_count >= 2 && channels != nullptr && channels[0] != nullptr &&
+                   channels[1] != nullptr
+               ? channels
                : nullptr;
 }
 
