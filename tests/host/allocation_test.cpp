@@ -1,11 +1,13 @@
 // Processing allocates and frees nothing and calls nothing of the host, on
-// both paths, nor do the LV2 edition's real-time and activation functions.
+// both paths, nor do the LV2 edition's real-time and activation functions,
+// nor the CLAP edition's audio-thread calls.
 // This program replaces malloc and its relatives (the loaded plug-in binds to
 // them, its C++ runtime's operator new included) and counts the calls made
 // while a block is processed.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <lv2/core/lv2.h>
 #endif
 
+#include "tests/clap/clap_host.h"
 #include "tests/support/plugin_host.h"
 
 namespace {
@@ -238,3 +241,48 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
     d->cleanup(instance);
 }
 #endif
+
+// The CLAP edition's audio-thread calls: process on both paths, split at
+// its events (any value, NaN and infinities too, and other events among
+// them), a 0-frame process, flush, reset, start and stop. None allocates,
+// frees or calls the host.
+TEST(ClapProcessing, ProcessFlushResetStartAndStopNeitherAllocateNorCallTheHost)
+{
+    claphost::Plugin plugin;
+    const clap_plugin* p = plugin.record();
+    const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
+    const double values[] = {0.0, 0.3, 1.0, -2.0, 7.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()};
+    std::vector<claphost::EventList> lists(std::size(sizes));
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        for (std::uint32_t e = 0; e < 5; ++e) {
+            lists[n].addParameter(e * sizes[n] / 4, (n + e) % 8, values[(n * 5 + e) % 7]);
+        }
+        lists[n].addOther(sizes[n] / 2, 1, CLAP_EVENT_PARAM_VALUE, 40);
+    }
+    const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
+    std::vector<float> fl(music.left), fr(music.right), gl(4096), gr(4096);
+    std::vector<double> dl(fl.begin(), fl.end()), dr(fr.begin(), fr.end()), el(4096), er(4096);
+    claphost::hostCalls() = 0;
+    for (int round = 0; round < 100; ++round) {
+        for (std::size_t n = 0; n < lists.size(); ++n) {
+            const bool inPlace = (round + n) % 3 == 0;
+            float* fin[2] = {fl.data(), fr.data()};
+            float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
+            double* din[2] = {dl.data(), dr.data()};
+            double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
+            const Calls narrow = callsDuring([&] { plugin.process(fin, fout, sizes[n], lists[n]); });
+            const Calls wide = callsDuring([&] { plugin.process(din, dout, sizes[n], lists[n]); });
+            EXPECT_EQ(narrow.heap, 0) << "32-bit process, " << sizes[n] << " frames";
+            EXPECT_EQ(wide.heap, 0) << "64-bit process, " << sizes[n] << " frames";
+        }
+        const Calls others = callsDuring([&] {
+            plugin.flush(lists[round % lists.size()]);
+            p->reset(p);
+            p->stop_processing(p);
+            p->start_processing(p);
+        });
+        EXPECT_EQ(others.heap, 0) << "flush, reset, stop and start";
+    }
+    EXPECT_EQ(0, claphost::hostCalls());
+}

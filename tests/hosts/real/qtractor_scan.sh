@@ -1,32 +1,46 @@
 #!/bin/sh
 # qtractor's scanner takes the plug-in. Judged by the answer line it prints,
 # since it exits 0 for a file that is not a plug-in too.
-# Usage: qtractor_scan.sh PLUGIN.so
+# Usage: qtractor_scan.sh VST|CLAP PLUGIN
 set -eu
 . "$(dirname "$0")/lib.sh"
+type=$1
 # The multiarch folder of this machine: x86_64-linux-gnu, aarch64-linux-gnu.
 scanner=/usr/lib/$(uname -m)-linux-gnu/qtractor/qtractor_plugin_scan
 [ -x "$scanner" ] || host_missing "qtractor's plug-in scanner ($scanner)" qtractor
 private_home
-install_plugin "$1"
+install_plugin "$2"
 
-# One request line on standard input; for each plug-in found one answer line
-# that starts with VST|, else a line with the reason.
+# One request line TYPE:PATH on standard input; for each plug-in found one
+# answer line that starts with TYPE|, else a line with the reason.
 scan() {
-    printf 'VST:%s\n' "$1" | QT_QPA_PLATFORM=offscreen "$scanner" > "$work/scan.log" 2>&1 || true
-    grep '^VST|' "$work/scan.log" || true
+    printf '%s:%s\n' "$type" "$1" | QT_QPA_PLATFORM=offscreen "$scanner" > "$work/scan.log" 2>&1 || true
+    grep "^$type|" "$work/scan.log" || true
 }
 
-printf 'not a plug-in\n' > "$work/vst/NotAPlugin.so"
-answer=$(scan "$work/vst/NotAPlugin.so")
+notPlugin="$work/vst/NotAPlugin.${2##*.}"
+printf 'not a plug-in\n' > "$notPlugin"
+answer=$(scan "$notPlugin")
 [ -z "$answer" ] || fail "the scanner answered for a file that is not a plug-in: $answer"
 
-# VST|name|ins:outs|midi-ins:midi-outs|params:0|flags|path|index|id, where the
-# flags are GUI for an editor, EXT for program chunks and RT for realtime.
+# TYPE|name|ins:outs|midi-ins:midi-outs|params:0|flags|path|index|id, where the
+# flags are GUI for an editor, EXT for a saved state (VST program chunks,
+# CLAP's state extension) and RT for realtime. A CLAP plug-in's id is a hash
+# that changes from run to run: only its form is checked.
 answer=$(scan "$plugin")
-expected="VST|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|0x6c756d70"
-if [ "$answer" != "$expected" ]; then
+case $type in
+VST) expected="VST|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|0x6c756d70" ;;
+CLAP) expected="CLAP|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|" ;;
+*) fail "unknown plug-in type $type" ;;
+esac
+compared=$answer
+if [ "$type" = CLAP ]; then
+    hash=${answer##*|}
+    expr "$hash" : '0x[0-9a-f]*$' >/dev/null || fail "the scanner answered [$answer], with no hash at its end"
+    compared=${answer%"$hash"}
+fi
+if [ "$compared" != "$expected" ]; then
     cat "$work/scan.log"
-    fail "qtractor's scanner answered [$answer], want [$expected]"
+    fail "qtractor's scanner answered [$answer], want [$expected...]"
 fi
 echo "qtractor's scanner answered: $answer"

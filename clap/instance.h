@@ -1,0 +1,28 @@
+// The CLAP edition's plug-in: one instance binds the host's plugin record to
+// the parameters and the engine (common/edition_core.h).
+#pragma once
+
+#include "clap/interface/plugin.h"
+#include "common/edition_core.h"
+
+struct Instance {
+    clap_plugin plugin;  // what the host holds; its plugin_data is this instance
+    EditionCore core;
+    bool active;  // between activate and deactivate; the audio thread only reads it
+};
+
+// The instance behind a record the host hands back.
+inline Instance& instanceOf(const clap_plugin* plugin)
+{
+    return *static_cast<Instance*>(plugin->plugin_data);
+}
+
+// The descriptor of com.hollowmere.lumpet, the file's only plug-in.
+const clap_plugin_descriptor& lumpetDescriptor();
+
+// A new instance's record, or null when there is no memory for one. Any
+// thread (the factory's); calls nothing of the host's.
+const clap_plugin* createInstance();
+
+// The extension record for an id (audio ports, parameters, state), or null.
+const void* lumpetExtension(const char* id);
