@@ -191,7 +191,18 @@ TEST(ParameterText, ParsesNumbersAndRefusesTheRest)
     } cases[] = {{"0.5", true, 0.5f}, {" +0.25 ", true, 0.25f}, {"1e-1", true, 0x1.99999ap-4f},
                  {"-3", true, 0.0f},  {"-0", true, 0.0f},        {"7", true, 1.0f},
                  {"inf", true, 1.0f}, {"", false, 0.0f},         {"nan", false, 0.0f},
-                 {"0.5x", false, 0.0f}, {"abc", false, 0.0f},    {"0,5", false, 0.0f}};
+                 {"0.5x", false, 0.0f}, {"abc", false, 0.0f},    {"0,5", false, 0.0f},
+                 {".5", true, 0.5f},    {"5.", true, 1.0f},       {"0.0025E+2", true, 0.25f},
+                 {"-INFINITY", true, 0.0f}, {"1e", false, 0.0f},  {"0x1p-1", false, 0.0f},
+                 {"-", false, 0.0f},    {".", false, 0.0f},       {"1e-99999999999", true, 0.0f},
+                 // Leading zeros are not significant digits; past the first hundred
+                 // significant ones digits are dropped.
+                 {"0.000000000000000000000000000000000000000000000000000000000000"
+                  "00000000000000000000000000000000000000000000000000000000000025e120", true, 0.25f},
+                 {"0.000000000000000000000000000000000000000000000000000000000000"
+                  "000000000000000000000000000000000000000000000000000000000000", true, 0.0f},
+                 {"0.2000000000000000000000000000000000000000000000000000000000000"
+                  "0000000000000000000000000000000000000000000000000000000000009", true, 0.2f}};
     for (const Case& c : cases) {
         float value = 0.75f;
         EXPECT_EQ(c.parses, parseParameterText(c.text, value)) << c.text;
