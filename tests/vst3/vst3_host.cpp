@@ -108,7 +108,9 @@ tresult MemoryStream::read(void* buffer, std::int32_t count, std::int32_t* done)
     const std::size_t left = position < bytes.size() ? bytes.size() - position : 0;
     const std::size_t n = std::min({static_cast<std::size_t>(count), static_cast<std::size_t>(perCall),
                                     left, failAt - position});
-    std::memcpy(buffer, bytes.data() + position, n);
+    if (n > 0) {  // an empty stream's data() may be null, which memcpy must not get
+        std::memcpy(buffer, bytes.data() + position, n);
+    }
     position += n;
     if (done != nullptr) {
         *done = static_cast<std::int32_t>(n);
