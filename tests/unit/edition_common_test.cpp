@@ -127,7 +127,7 @@ struct Stream {
     {
         const std::int64_t left = static_cast<std::int64_t>(bytes.size() - position);
         const std::int64_t moved = std::min({count, most, left});
-        if (moved > 0) {  // an empty stream's data() may be null, which memcpy must not get
+        if (moved > 0) {  // an empty stream has no data to copy from
             std::memcpy(to, bytes.data() + position, static_cast<std::size_t>(moved));
         }
         position += static_cast<std::size_t>(moved);
