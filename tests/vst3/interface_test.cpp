@@ -181,6 +181,30 @@ TEST(Vst3Instance, OneObjectAnswersForEverySideWithOneCount)
     EXPECT_EQ(plugin.component->queryInterface(id(vst3::kIComponentIid), nullptr), vst3::kInvalidArgument);
 }
 
+// Made through any of its interfaces and let go in any order: the last
+// release frees it (the sanitizer tree sees a leak or a second free).
+TEST(Vst3Instance, AnyInterfaceMakesItAndTheLastReleaseFreesIt)
+{
+    vst3::IPluginFactory* f = factory();
+    ASSERT_NE(f, nullptr);
+    for (const vst3::Uid* made : {&vst3::kIEditControllerIid, &vst3::kIAudioProcessorIid, &vst3::kFUnknownIid}) {
+        void* object = nullptr;
+        ASSERT_EQ(f->createInstance(reinterpret_cast<const char*>(kLumpetClassIdBytes), id(*made), &object),
+                  vst3::kResultOk);
+        auto* first = static_cast<vst3::FUnknown*>(object);
+        void* component = nullptr;
+        void* controller = nullptr;
+        ASSERT_EQ(first->queryInterface(id(vst3::kIComponentIid), &component), vst3::kResultOk);
+        ASSERT_EQ(first->queryInterface(id(vst3::kIEditControllerIid), &controller), vst3::kResultOk);
+        static_cast<vst3::IComponent*>(component)->initialize(nullptr);
+        static_cast<vst3::IEditController*>(controller)->initialize(nullptr);
+        EXPECT_EQ(static_cast<vst3::IComponent*>(component)->release(), 2u);
+        static_cast<vst3::IEditController*>(controller)->terminate();
+        EXPECT_EQ(first->release(), 1u);
+        EXPECT_EQ(static_cast<vst3::IEditController*>(controller)->release(), 0u);
+    }
+}
+
 // What hosts call around the audio, in the orders they call it.
 TEST(Vst3Instance, LifecycleCallsSucceedInAnyRepeat)
 {
