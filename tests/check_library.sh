@@ -1,11 +1,13 @@
 #!/bin/sh
 # The deliverable exports exactly the names given (by default VSTPluginMain
-# and main), all one function, and needs nothing at run time but libc and libm.
+# and main, then one function under two names), and needs nothing at run
+# time but libc and libm.
 # Usage: check_library.sh LIBRARY [EXPORT...]
 set -eu
 lib=$1
 shift
-[ $# -gt 0 ] || set -- VSTPluginMain main
+one_function=false
+[ $# -gt 0 ] || { set -- VSTPluginMain main; one_function=true; }
 want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 exports=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWiDdBb]$/ {print $3}' | sort | tr '\n' ' ')
 if [ "$exports" != "$want" ]; then
@@ -18,6 +20,8 @@ if [ "$needed" != "libc.so.6 libm.so.6 " ]; then
     exit 1
 fi
 # VSTPluginMain and main are one function under two names.
-addresses=$(nm -D --defined-only "$lib" | awk '{print $1}' | sort -u | wc -l)
-[ "$addresses" = 1 ] || { echo "the exports [$exports] are more than one function"; exit 1; }
+if $one_function; then
+    addresses=$(nm -D --defined-only "$lib" | awk '{print $1}' | sort -u | wc -l)
+    [ "$addresses" = 1 ] || { echo "the exports [$exports] are more than one function"; exit 1; }
+fi
 echo "exports: $exports; needs: $needed"

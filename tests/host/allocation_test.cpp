@@ -1,6 +1,7 @@
 // Processing allocates and frees nothing and calls nothing of the host, on
 // both paths, nor do the LV2 edition's real-time and activation functions,
-// nor the CLAP edition's audio-thread calls.
+// nor the CLAP edition's audio-thread calls, nor the VST3 edition's process
+// and activation.
 // This program replaces malloc and its relatives (the loaded plug-in binds to
 // them, its C++ runtime's operator new included) and counts the calls made
 // while a block is processed.
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #ifdef LUMPET_LV2_LIBRARY
@@ -18,6 +20,7 @@
 
 #include "tests/clap/clap_host.h"
 #include "tests/support/plugin_host.h"
+#include "tests/vst3/vst3_host.h"
 
 namespace {
 
@@ -285,4 +288,61 @@ TEST(ClapProcessing, ProcessFlushResetStartAndStopNeitherAllocateNorCallTheHost)
         EXPECT_EQ(others.heap, 0) << "flush, reset, stop and start";
     }
     EXPECT_EQ(0, claphost::hostCalls());
+}
+
+// The VST3 edition: process calls of every length on both sample sizes, in
+// place and apart, with several queues of several points each (out of order,
+// outside the block, NaN, more than the block keeps in order), calls of 0
+// frames, and activation between them.
+TEST(Vst3Processing, ProcessAndActivationNeitherAllocateNorFree)
+{
+    heapCalls = 0;
+    counting = true;
+    auto plugin = std::make_unique<vst3host::Plugin>(vst3::kSample64, 48000.0);
+    counting = false;
+    ASSERT_NE(plugin->component, nullptr) << vst3host::modulePath();
+    EXPECT_GE(heapCalls, 1);  // the counter sees the plug-in's own allocation
+
+    const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
+    std::vector<float> fl(4096), fr(4096), gl(4096), gr(4096);
+    std::vector<double> dl(4096), dr(4096), el(4096), er(4096);
+    std::vector<vst3host::ParameterChanges> changes(4);
+    const double values[] = {0.3, 1e300, -2.0, std::numeric_limits<double>::quiet_NaN(), 0.8};
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        for (int p = 0; p < 9 + 1500 * static_cast<int>(c == 3); ++p) {
+            changes[c].add(static_cast<vst3::ParamID>((p * 3 + c) % 8), (p * 977) % 4200 - 50, values[p % 5]);
+        }
+    }
+    const int sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
+    int call = 0;
+    for (int round = 0; round < 100; ++round) {
+        for (int frames : sizes) {
+            for (int i = 0; i < 4096; ++i) {
+                fl[i] = music.left[i];
+                fr[i] = round % 2 ? 0.0f : music.right[i];
+                dl[i] = fl[i];
+                dr[i] = fr[i];
+            }
+            const bool inPlace = call % 3 == 0;
+            float* fin[2] = {fl.data(), fr.data()};
+            float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
+            double* din[2] = {dl.data(), dr.data()};
+            double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
+            vst3host::ParameterChanges* queue = &changes[call % changes.size()];
+            const Calls single = callsDuring([&] { plugin->process(fin, fout, frames, queue); });
+            const Calls twice = callsDuring([&] { plugin->process(din, dout, frames, queue); });
+            EXPECT_EQ(single.heap, 0) << "32-bit samples, " << frames << " frames, call " << call;
+            EXPECT_EQ(twice.heap, 0) << "64-bit samples, " << frames << " frames, call " << call;
+            if (call % 50 == 49) {
+                const Calls restarting = callsDuring([&] {
+                    plugin->processor->setProcessing(0);
+                    plugin->component->setActive(0);
+                    plugin->component->setActive(1);
+                    plugin->processor->setProcessing(1);
+                });
+                EXPECT_EQ(restarting.heap, 0) << "deactivate and activate, call " << call;
+            }
+            ++call;
+        }
+    }
 }

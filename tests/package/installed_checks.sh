@@ -53,7 +53,7 @@ cmp "$root/tmp/demo/demo-out.wav" "$work/demo/demo-out.wav" ||
     fail "the installed Lumpet64.so renders the demo otherwise than the built one"
 echo "the installed lumpet-render rendered the demo through /usr/lib/vst/Lumpet64.so"
 
-sh "$source_dir/tests/hosts/real/ardour_scan.sh" "$root/usr/lib/vst/Lumpet64.so" ||
+sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst "$root/usr/lib/vst/Lumpet64.so" ||
     fail "Ardour's scanner refuses the installed /usr/lib/vst/Lumpet64.so"
 info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
     fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"

@@ -1,12 +1,13 @@
 #!/bin/sh
-# The DLL exports exactly the names given (by default VSTPluginMain and main),
-# undecorated and all one address (DllMain is not among them), and imports
+# The DLL exports exactly the names given (by default VSTPluginMain and main,
+# then all one address), undecorated (DllMain is not among them), and imports
 # from KERNEL32.dll and msvcrt.dll only.
 #   check_dll.sh OBJDUMP DLL [EXPORT...]
 set -eu
 objdump=$1 dll=$2
 shift 2
-[ $# -gt 0 ] || set -- VSTPluginMain main
+one_address=false
+[ $# -gt 0 ] || { set -- VSTPluginMain main; one_address=true; }
 want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 table=$("$objdump" -p "$dll")
 exports=$(echo "$table" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' |
@@ -15,8 +16,10 @@ if [ "$exports" != "$want" ]; then
     echo "exports are [$exports], want [$want]"
     exit 1
 fi
-addresses=$(echo "$table" | sed -n 's/.*+base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA/\1/p' | sort -u | wc -l)
-[ "$addresses" = 1 ] || { echo "the exports [$exports] are more than one address"; exit 1; }
+if $one_address; then
+    addresses=$(echo "$table" | sed -n 's/.*+base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA/\1/p' | sort -u | wc -l)
+    [ "$addresses" = 1 ] || { echo "the exports [$exports] are more than one address"; exit 1; }
+fi
 imports=$(echo "$table" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
 if [ "$imports" != "KERNEL32.dll msvcrt.dll " ]; then
     echo "imports are [$imports], want [KERNEL32.dll msvcrt.dll ]"

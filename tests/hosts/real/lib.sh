@@ -42,6 +42,19 @@ install_plugin() {
     touch -d "@$(($(date +%s) - 10))" "$plugin"
 }
 
+# Copies the VST3 bundle into ~/.vst3 of the private home, the first of the
+# three folders where Ardour looks (it takes no other from the environment),
+# dated back as install_plugin does; $module is the module inside it.
+install_vst3_bundle() {
+    [ -d "$1/Contents" ] || fail "no VST3 bundle at $1"
+    mkdir -p "$HOME/.vst3"
+    cp -R "$1" "$HOME/.vst3/"
+    bundle="$HOME/.vst3/$(basename "$1")"
+    module=$(find "$bundle/Contents" -name 'Lumpet.so')
+    [ -n "$module" ] || fail "no module in $bundle"
+    find "$bundle" -exec touch -d "@$(($(date +%s) - 10))" {} +
+}
+
 # Makes the LV2 bundle (a folder in the build tree) the only one a host finds:
 # LV2_PATH replaces the usual folders, and names one of $work's that holds
 # just a link to the bundle.

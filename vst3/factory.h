@@ -1,0 +1,8 @@
+// The module's one factory: it describes the Lumpet class and makes its
+// instances.
+#pragma once
+
+#include "vst3/interface/factory.h"
+
+// The factory, a static object: references to it count nothing.
+vst3::IPluginFactory3& lumpetFactory();
