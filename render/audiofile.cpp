@@ -1,6 +1,7 @@
 #include "render/audiofile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include "render/failure.h"
+#include "render/stop.h"
+#include "render/wavstream.h"
 
 namespace {
 
@@ -48,8 +51,7 @@ bool holds(int format, double sampleRate)
     return sf_format_check(&info) != 0;
 }
 
-// The container for a file name's extension: libsndfile's own list, plus the
-// usual names it lists under others.
+// The container for a file name's extension, the input's (0) when it has none.
 int containerFor(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -58,6 +60,31 @@ int containerFor(const std::string& path)
         return 0;
     }
     const std::string extension = path.substr(dot + 1);
+    const int container = containerNamed(extension);
+    if (container == 0) {
+        throw Failure("cannot write " + path + ": no audio file type has the extension ." +
+                      extension);
+    }
+    return container;
+}
+
+// Ready to read without blocking, or at its end; false once a stop is asked
+// for while a pipe stays silent.
+bool awaitData(int descriptor)
+{
+    pollfd waiting{descriptor, POLLIN, 0};
+    while (!stopRequested()) {
+        if (poll(&waiting, 1, 100) != 0) {
+            return true;  // data, the end, or an error that the read reports
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int containerNamed(const std::string& extension)
+{
     const char* listed = extension.c_str();
     constexpr const char* kAliases[][2] = {{"aif", "aiff"}, {"ogg", "oga"}, {"mp3", "m1a"}};
     for (const auto& alias : kAliases) {
@@ -75,31 +102,38 @@ int containerFor(const std::string& path)
             return major.format & SF_FORMAT_TYPEMASK;
         }
     }
-    throw Failure("cannot write " + path + ": no audio file type has the extension ." +
-                  extension);
+    return 0;
 }
 
-}  // namespace
-
-InputFile::InputFile(const std::string& path) : path_(path)
+std::string shownName(const std::string& path, bool output)
 {
-    descriptor_ = open(path.c_str(), O_RDONLY);
+    if (path != "-") {
+        return path;
+    }
+    return output ? "standard output" : "standard input";
+}
+
+InputFile::InputFile(const std::string& path) : path_(shownName(path, false))
+{
+    descriptor_ = path == "-" ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY);
     if (descriptor_ < 0) {
-        throw Failure("cannot read " + path + ": " + std::strerror(errno));
+        throw Failure("cannot read " + path_ + ": " + std::strerror(errno));
     }
     file_ = sf_open_fd(descriptor_, SFM_READ, &info_, SF_FALSE);
     if (file_ == nullptr) {
         const std::string why = reason(nullptr);
         close(descriptor_);
-        throw Failure("cannot read " + path + ": " + why);
+        throw Failure("cannot read " + path_ + ": " + why);
     }
     if (info_.channels < 1 || info_.channels > 2) {
         const int channels = info_.channels;
         sf_close(file_);
         close(descriptor_);
-        throw Failure(path + " has " + std::to_string(channels) +
+        throw Failure(path_ + " has " + std::to_string(channels) +
                       " channels; lumpet-render takes mono or stereo");
     }
+    // A stream's header gives no length (sox and ffmpeg write a placeholder).
+    stream_ = info_.seekable == 0;
 }
 
 InputFile::~InputFile()
@@ -114,6 +148,9 @@ std::size_t InputFile::readAs(std::vector<Sample>& interleaved, Sample* left, Sa
 {
     const auto channels = static_cast<std::size_t>(info_.channels);
     interleaved.resize(std::max(interleaved.size(), frames * channels));
+    if (stream_ && !awaitData(descriptor_)) {
+        return 0;  // stopped; the render says so
+    }
     const sf_count_t got = readFrames(file_, interleaved.data(), static_cast<sf_count_t>(frames));
     if (got < 0 || (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)) {
         throw Failure("cannot read " + path_ + ": " + reason(file_));
@@ -137,15 +174,26 @@ std::size_t InputFile::read(double* left, double* right, std::size_t frames)
 }
 
 OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
-    : path_(path), pending_(path)
+    : path_(shownName(path, true))
 {
+    int descriptor = STDOUT_FILENO;
+    if (path != "-") {
+        pending_ = std::make_unique<PendingFile>(path);
+        descriptor = pending_->descriptor();
+    } else if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && !isRegularFile(descriptor)) {
+        // libsndfile writes no WAV into a pipe, as it cannot come back to the
+        // header: ours says "length unknown", the samples follow as libsndfile
+        // would put them into the file.
+        writeStreamHeader(descriptor, format, static_cast<int>(sampleRate), path_);
+        format = SF_FORMAT_RAW | (format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = format;
-    file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
-        throw Failure("cannot write " + path + ": " + reason(nullptr));
+        throw Failure("cannot write " + path_ + ": " + reason(nullptr));
     }
     // Integer samples beyond full scale are clipped, not wrapped around; and no
     // peak chunk, whose time stamp would make two equal renders differ.
@@ -192,13 +240,15 @@ void OutputFile::commit()
     if (closed != 0) {
         throw Failure("cannot write " + path_ + ": " + sf_error_number(closed));
     }
-    pending_.commit();
+    if (pending_) {
+        pending_->commit();
+    }
 }
 
-int outputFormat(const std::string& path, int inputFormat, const std::string& sampleType,
-                 double sampleRate)
+int outputFormat(const std::string& path, const std::string& type, int inputFormat,
+                 const std::string& sampleType, double sampleRate)
 {
-    int container = containerFor(path);
+    int container = type.empty() ? containerFor(path) : containerNamed(type);
     if (container == 0) {
         container = inputFormat & SF_FORMAT_TYPEMASK;
     }
@@ -213,7 +263,7 @@ int outputFormat(const std::string& path, int inputFormat, const std::string& sa
         for (const Named& type : kTypes) {
             if (sampleType == type.name) {
                 if (!holds(container | type.type, sampleRate)) {
-                    throw Failure("cannot write " + path + ": the file type does not hold " +
+                    throw Failure("cannot write " + shownName(path, true) + ": the file type does not hold " +
                                   sampleType + " samples");
                 }
                 return container | type.type;
@@ -233,5 +283,5 @@ int outputFormat(const std::string& path, int inputFormat, const std::string& sa
             return container | type;
         }
     }
-    throw Failure("cannot write " + path + ": the file type holds none of the usual sample types");
+    throw Failure("cannot write " + shownName(path, true) + ": the file type holds none of the usual sample types");
 }

@@ -176,7 +176,10 @@ void runDemo(Plugin& plugin, const std::string& folder, RenderJob job)
         input.write(left.data(), right.data(), left.size());
         input.commit();
     }
-    renderFile(plugin, job);
+    {
+        Progress progress(job.output, 1, 0);
+        renderFile(plugin, job, progress);
+    }
     std::printf("%s  the demo input: drums and a bass line\n", job.input.c_str());
     std::printf("%s  the same through %s\n", job.output.c_str(), plugin.path().c_str());
     const std::string inPicture = folder + "/demo-in.png";
