@@ -180,12 +180,20 @@ OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
     if (path != "-") {
         pending_ = std::make_unique<PendingFile>(path);
         descriptor = pending_->descriptor();
-    } else if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && !isRegularFile(descriptor)) {
-        // libsndfile writes no WAV into a pipe, as it cannot come back to the
-        // header: ours says "length unknown", the samples follow as libsndfile
-        // would put them into the file.
-        writeStreamHeader(descriptor, format, static_cast<int>(sampleRate), path_);
-        format = SF_FORMAT_RAW | (format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+    } else if (!isRegularFile(descriptor)) {
+        const int container = format & SF_FORMAT_TYPEMASK;
+        if (container == SF_FORMAT_WAV) {
+            // libsndfile writes no WAV into a pipe, as it cannot come back to
+            // the header: ours says "length unknown", and the samples follow
+            // as libsndfile would put them into the file.
+            writeStreamHeader(descriptor, format, static_cast<int>(sampleRate), path_);
+            format = SF_FORMAT_RAW | (format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+        } else if (container != SF_FORMAT_AU && container != SF_FORMAT_FLAC &&
+                   container != SF_FORMAT_OGG && container != SF_FORMAT_RAW) {
+            // Others fail only after writing part of a header.
+            throw Failure("cannot write " + path_ +
+                          " into a pipe in that container; --type wav, flac, au or ogg can");
+        }
     }
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);

@@ -94,8 +94,9 @@ void renderThrough(Plugin& plugin, InputFile& input, OutputFile& output, const R
                 std::fill_n(slot.inR.begin() + frames, silence, Sample(0));
                 tailFrames -= static_cast<std::int64_t>(silence);
                 slot.frames = frames + silence;
-                stages.filled.push(index);
-                if (slot.frames == 0) {
+                const bool ended = slot.frames == 0;
+                stages.filled.push(index);  // the slot is the next stage's from here on
+                if (ended) {
                     return;
                 }
             }
@@ -129,14 +130,15 @@ void renderThrough(Plugin& plugin, InputFile& input, OutputFile& output, const R
                 return;  // another stage failed
             }
             Slot<Sample>& slot = ring[static_cast<std::size_t>(index)];
-            for (std::size_t at = 0; at < slot.frames; at += block) {
+            const std::size_t frames = slot.frames;
+            for (std::size_t at = 0; at < frames; at += block) {
                 Sample* inputs[2] = {slot.inL.data() + at, slot.inR.data() + at};
                 Sample* outputs[2] = {slot.outL.data() + at, slot.outR.data() + at};
-                plugin.process(inputs, outputs, static_cast<int>(std::min(block, slot.frames - at)));
+                plugin.process(inputs, outputs, static_cast<int>(std::min(block, frames - at)));
             }
-            progress.addFrames(static_cast<std::int64_t>(slot.frames));
-            stages.processed.push(index);
-            if (slot.frames == 0) {
+            progress.addFrames(static_cast<std::int64_t>(frames));
+            stages.processed.push(index);  // the slot is the writer's from here on
+            if (frames == 0) {
                 return;
             }
         }
