@@ -63,12 +63,16 @@ while [ $i -le 64 ]; do
     i=$((i + 1))
 done
 
-ns_per_frame=$("$engine" '--benchmark_filter=^32-bit/music/512$' 2>/dev/null |
-    sed -n 's/.*ns\/frame=\([0-9.e+]*\).*/\1/p')
+# The engine's best of $runs repetitions, at the values engine_bench sets
+# (its kMovingFilter), which the renders below set too.
+settings="--set 0=0.4 --set 1=0.6 --set 2=0.55 --set 3=0.8 --set 4=0.35 --set 5=0.7 --set 6=1"
+ns_per_frame=$("$engine" '--benchmark_filter=^32-bit/music/512$' --benchmark_repetitions="$runs" 2>/dev/null |
+    sed -n 's/^32-bit\/music\/512 .*ns\/frame=\([0-9.e+]*\).*/\1/p' | sort -g | head -n 1)
 long_frames=$((180 * rate))
 engine_ns=$(awk -v n="$ns_per_frame" -v f="$long_frames" 'BEGIN { printf "%d", n * f }')
 copy_ns=$(best ffmpeg -nostdin -v error -i "$work/long.wav" -c copy "$work/copy.wav")
-render_ns=$(best "$render" "$work/long.wav" "$work/out.wav")
+# shellcheck disable=SC2086
+render_ns=$(best "$render" $settings "$work/long.wav" "$work/out.wav")
 larger=$((engine_ns > copy_ns ? engine_ns : copy_ns))
 echo "one 180 s file: lumpet-render $((render_ns / 1000000)) ms, ffmpeg -c copy $((copy_ns / 1000000)) ms," \
     "engine $((engine_ns / 1000000)) ms ($ns_per_frame ns/frame)"

@@ -1,7 +1,6 @@
 #include "render/audiofile.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <cstring>
 
 #include "render/failure.h"
-#include "render/stop.h"
+#include "render/streamrelay.h"
 #include "render/wavstream.h"
 
 namespace {
@@ -68,19 +67,6 @@ int containerFor(const std::string& path)
     return container;
 }
 
-// Ready to read without blocking, or at its end; false once a stop is asked
-// for while a pipe stays silent.
-bool awaitData(int descriptor)
-{
-    pollfd waiting{descriptor, POLLIN, 0};
-    while (!stopRequested()) {
-        if (poll(&waiting, 1, 100) != 0) {
-            return true;  // data, the end, or an error that the read reports
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int containerNamed(const std::string& extension)
@@ -119,27 +105,37 @@ InputFile::InputFile(const std::string& path) : path_(shownName(path, false))
     if (descriptor_ < 0) {
         throw Failure("cannot read " + path_ + ": " + std::strerror(errno));
     }
-    file_ = sf_open_fd(descriptor_, SFM_READ, &info_, SF_FALSE);
+    if (isStream(descriptor_)) {
+        relay_ = std::make_unique<StreamRelay>(descriptor_);
+        descriptor_ = -1;
+    }
+    file_ = sf_open_fd(relay_ ? relay_->descriptor() : descriptor_, SFM_READ, &info_, SF_FALSE);
     if (file_ == nullptr) {
         const std::string why = reason(nullptr);
-        close(descriptor_);
+        closeDescriptor();
         throw Failure("cannot read " + path_ + ": " + why);
     }
     if (info_.channels < 1 || info_.channels > 2) {
         const int channels = info_.channels;
         sf_close(file_);
-        close(descriptor_);
+        closeDescriptor();
         throw Failure(path_ + " has " + std::to_string(channels) +
                       " channels; lumpet-render takes mono or stereo");
     }
-    // A stream's header gives no length (sox and ffmpeg write a placeholder).
-    stream_ = info_.seekable == 0;
 }
 
 InputFile::~InputFile()
 {
     sf_close(file_);
-    close(descriptor_);
+    closeDescriptor();
+}
+
+void InputFile::closeDescriptor()
+{
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+    }
+    relay_.reset();
 }
 
 template <typename Sample>
@@ -148,12 +144,12 @@ std::size_t InputFile::readAs(std::vector<Sample>& interleaved, Sample* left, Sa
 {
     const auto channels = static_cast<std::size_t>(info_.channels);
     interleaved.resize(std::max(interleaved.size(), frames * channels));
-    if (stream_ && !awaitData(descriptor_)) {
-        return 0;  // stopped; the render says so
-    }
     const sf_count_t got = readFrames(file_, interleaved.data(), static_cast<sf_count_t>(frames));
     if (got < 0 || (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)) {
         throw Failure("cannot read " + path_ + ": " + reason(file_));
+    }
+    if (got < static_cast<sf_count_t>(frames) && relay_ && relay_->error() != 0) {
+        throw Failure("cannot read " + path_ + ": " + std::strerror(relay_->error()));
     }
     const auto count = static_cast<std::size_t>(got);
     for (std::size_t i = 0; i < count; ++i) {
@@ -180,7 +176,7 @@ OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
     if (path != "-") {
         pending_ = std::make_unique<PendingFile>(path);
         descriptor = pending_->descriptor();
-    } else if (!isRegularFile(descriptor)) {
+    } else if (isStream(descriptor)) {
         const int container = format & SF_FORMAT_TYPEMASK;
         if (container == SF_FORMAT_WAV) {
             // libsndfile writes no WAV into a pipe, as it cannot come back to

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/pendingfile.h"
+#include "render/streamrelay.h"
 
 class InputFile {
 public:
@@ -20,8 +21,9 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     double sampleRate() const { return info_.samplerate; }
-    // 0 for a stream, whose length is known only at its end.
-    sf_count_t frames() const { return stream_ ? 0 : info_.frames; }
+    // 0 for a stream, whose length is known only at its end (sox and ffmpeg
+    // write a placeholder into its header).
+    sf_count_t frames() const { return relay_ ? 0 : info_.frames; }
     int format() const { return info_.format; }
 
     // Up to `frames` frames as two channels (mono feeds both); fewer only at the end.
@@ -33,11 +35,13 @@ private:
     std::size_t readAs(std::vector<Sample>& interleaved, Sample* left, Sample* right,
                        std::size_t frames);
 
+    void closeDescriptor();
+
     std::string path_;
-    int descriptor_ = -1;
+    int descriptor_ = -1;                 // a file's
+    std::unique_ptr<StreamRelay> relay_;  // a stream's, in place of the descriptor
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
-    bool stream_ = false;  // a pipe: its reads wait in a way a stop can end
     std::vector<float> floats_;
     std::vector<double> doubles_;
 };

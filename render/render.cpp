@@ -18,7 +18,7 @@ namespace {
 constexpr int kRingSize = 4;
 // A slot holds whole blocks, at least this many frames, so that the disk sees
 // large reads and writes whatever the block size.
-constexpr std::size_t kSlotFrames = 8192;
+constexpr std::size_t kSlotFrames = 16384;
 
 template <typename Sample>
 struct Slot {

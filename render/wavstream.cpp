@@ -1,7 +1,6 @@
 #include "render/wavstream.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,10 +89,4 @@ void writeStreamHeader(int descriptor, int format, int sampleRate, const std::st
         }
         at += static_cast<std::size_t>(written);
     }
-}
-
-bool isRegularFile(int descriptor)
-{
-    struct stat status;
-    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -8,6 +8,3 @@
 // or float samples, little-endian after it) to `descriptor`; throws Failure,
 // naming `shown`, for another sample type or a failed write.
 void writeStreamHeader(int descriptor, int format, int sampleRate, const std::string& shown);
-
-// A regular file, where libsndfile writes every container itself.
-bool isRegularFile(int descriptor);
