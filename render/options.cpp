@@ -249,7 +249,7 @@ const char* usageText()
            "\n"
            "Exit status:\n"
            "  0  done: every file asked for is written\n"
-           "  1  the work failed: a file, the plug-in or a setting could not be used\n"
+           "  1  the work failed (a file, the plug-in or a setting), or a signal stopped it\n"
            "  2  the command line cannot be run\n"
            "\n"
            "Examples:\n"
@@ -259,7 +259,8 @@ const char* usageText()
            "  $ lumpet-render --tail 2 --format pcm24 in.flac out.flac\n"
            "  $ lumpet-render --preset vowel -j 4 *.wav --out-dir wah\n"
            "  $ lumpet-render --type flac *.wav --out-dir wah\n"
-           "  $ sox song.mp3 -t wav - | lumpet-render --type wav - - | ffmpeg -i - song.opus\n"
+           "  $ ffmpeg -i in.m4a -f wav - | lumpet-render - out.wav\n"
+           "  $ lumpet-render --type wav in.wav - | ffmpeg -i - out.opus\n"
            "  $ lumpet-render --demo demo\n";
 }
 

@@ -36,18 +36,6 @@ void renderAlone(const std::string& input, const std::string& output)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
 }
 
-// "@" in an argument is the test's folder.
-std::vector<std::string> placed(std::vector<std::string> arguments, const std::string& folder)
-{
-    for (std::string& argument : arguments) {
-        for (std::size_t at = argument.find('@'); at != std::string::npos; at = argument.find('@', at)) {
-            argument.replace(at, 1, folder);
-            at += folder.size();
-        }
-    }
-    return arguments;
-}
-
 // The three kinds of file a batch may mix: mono float, 96 kHz FLAC, 16-bit
 // WAV, each longer than one of the tool's slots.
 void writeMixedInputs(const tool::Folder& folder)
@@ -157,7 +145,7 @@ TEST(Batch, WhatCannotBeRunIsRefusedBeforeAnyWork)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tool::Folder folder;
-        const std::string here = (folder / "").substr(0, (folder / "").size() - 1);
+        const std::string& here = folder.path();
         const testhost::Stereo<float> signal = testhost::musicLike(4000);
         std::filesystem::create_directories(folder / "a");
         std::filesystem::create_directories(folder / "b");
@@ -172,12 +160,9 @@ TEST(Batch, WhatCannotBeRunIsRefusedBeforeAnyWork)
             bytesBefore.push_back(tool::bytesOf(folder / name));
         }
 
-        const tool::Outcome outcome = tool::run(withPlugin(placed(c.arguments, here)));
+        const tool::Outcome outcome = tool::run(withPlugin(tool::placed(c.arguments, here)));
         EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err.rfind("lumpet-render: ", 0), 0u) << outcome.err;
-        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-        EXPECT_NE(outcome.err.find(placed({c.says}, here)[0]), std::string::npos) << outcome.err;
+        tool::expectOneLine(outcome, tool::placed({c.says}, here)[0]);
         EXPECT_EQ(folder.names(), before);
         for (std::size_t i = 0; i < before.size(); ++i) {
             EXPECT_TRUE(tool::bytesOf(folder / before[i]) == bytesBefore[i]) << before[i];
@@ -250,5 +235,35 @@ TEST(Batch, ASignalLeavesOnlyFinishedFiles)
         }
         EXPECT_EQ(left, (std::vector<std::string>{"out", "out/first.wav"}));
         EXPECT_TRUE(tool::bytesOf(out + "/first.wav") == tool::bytesOf(folder / "alone.wav"));
+    }
+}
+
+// The README's recipe for spreading a batch over machines with GNU parallel,
+// run with the local machine as the only one (":" in the login file): each
+// output is the one --jobs gives, since either way it is a single-file render.
+TEST(Batch, GnuParallelGivesWhatJobsGives)
+{
+    if (const std::string missing = tool::unavailable({"parallel"}); !missing.empty()) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    tool::Folder folder;
+    writeMixedInputs(folder);
+    std::ofstream(folder / "machines") << "3/:\n";
+    std::string settings;
+    for (const std::string& word : kSettings) {
+        settings += " " + word;
+    }
+    const tool::Outcome spread = tool::shell(
+        "cd '" + (folder / "") + "' && parallel --will-cite --sshloginfile machines --transferfile {} "
+        "--return wah/{/} --cleanup 'mkdir -p wah && $RENDER --plugin " + testhost::pluginPath() +
+        settings + " {} wah/{/}' ::: mono.wav high.flac cd.wav");
+    ASSERT_EQ(spread.status, 0) << spread.err;
+    const tool::Outcome jobs = tool::run(withPlugin(
+        {"--jobs", "3", folder / "mono.wav", folder / "high.flac", folder / "cd.wav", "--out-dir", folder / "jobs"}));
+    ASSERT_EQ(jobs.status, 0) << jobs.err;
+    for (const char* name : kMixed) {
+        const std::string want = tool::bytesOf(folder / (std::string("jobs/") + name));
+        ASSERT_FALSE(want.empty()) << name;
+        EXPECT_TRUE(tool::bytesOf(folder / (std::string("wah/") + name)) == want) << name;
     }
 }

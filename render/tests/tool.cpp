@@ -222,6 +222,25 @@ bool exists(const std::string& path)
     return access(path.c_str(), F_OK) == 0;
 }
 
+std::vector<std::string> placed(std::vector<std::string> arguments, const std::string& folder)
+{
+    for (std::string& argument : arguments) {
+        for (std::size_t at = argument.find('@'); at != std::string::npos; at = argument.find('@', at)) {
+            argument.replace(at, 1, folder);
+            at += folder.size();
+        }
+    }
+    return arguments;
+}
+
+void expectOneLine(const Outcome& outcome, const std::string& says)
+{
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind("lumpet-render: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(says), std::string::npos) << outcome.err;
+}
+
 std::string bytesOf(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

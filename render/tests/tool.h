@@ -40,6 +40,7 @@ public:
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
     // What it holds, in folders too ("sub/name"), hidden files included, sorted.
     std::vector<std::string> names() const;
 
@@ -75,6 +76,13 @@ struct Audio {
 Audio readAudio(const std::string& path);
 
 bool exists(const std::string& path);
+
+// The arguments with every "@" replaced by `folder`.
+std::vector<std::string> placed(std::vector<std::string> arguments, const std::string& folder);
+
+// A refusal as the user sees it: nothing on standard output, and on standard
+// error one line, "lumpet-render: ..." holding `says`.
+void expectOneLine(const Outcome& outcome, const std::string& says);
 
 // A file's bytes; empty if it cannot be read.
 std::string bytesOf(const std::string& path);
