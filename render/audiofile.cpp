@@ -7,12 +7,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "render/failure.h"
 #include "render/streamrelay.h"
 #include "render/wavstream.h"
 
 namespace {
+
+// libsndfile keeps the reason an open failed in one place for the whole
+// process: opens of files that several renders make at once take turns.
+std::mutex openingFiles;
 
 // libsndfile's messages end in a full stop; ours are one line without.
 std::string reason(SNDFILE* file)
@@ -109,9 +114,18 @@ InputFile::InputFile(const std::string& path) : path_(shownName(path, false))
         relay_ = std::make_unique<StreamRelay>(descriptor_);
         descriptor_ = -1;
     }
+    // A stream may wait for its header: it opens without taking a turn (only
+    // the single-file form reads standard input).
+    std::unique_lock<std::mutex> turn(openingFiles, std::defer_lock);
+    if (!relay_) {
+        turn.lock();
+    }
     file_ = sf_open_fd(relay_ ? relay_->descriptor() : descriptor_, SFM_READ, &info_, SF_FALSE);
+    const std::string why = file_ == nullptr ? reason(nullptr) : std::string();
+    if (turn.owns_lock()) {
+        turn.unlock();
+    }
     if (file_ == nullptr) {
-        const std::string why = reason(nullptr);
         closeDescriptor();
         throw Failure("cannot read " + path_ + ": " + why);
     }
@@ -195,10 +209,12 @@ OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = format;
+    std::unique_lock<std::mutex> turn(openingFiles);
     file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
         throw Failure("cannot write " + path_ + ": " + reason(nullptr));
     }
+    turn.unlock();
     // Integer samples beyond full scale are clipped, not wrapped around; and no
     // peak chunk, whose time stamp would make two equal renders differ.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);

@@ -84,5 +84,6 @@ void StreamRelay::relay()
 bool isStream(int descriptor)
 {
     struct stat status;
-    return fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode);
+    return fstat(descriptor, &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode));
 }

@@ -32,5 +32,6 @@ private:
     std::thread thread_;
 };
 
-// Whether `descriptor` is a stream rather than a file libsndfile may seek in.
+// Whether `descriptor` is a stream (a pipe, a socket, a terminal) rather than
+// a file libsndfile may seek in.
 bool isStream(int descriptor);
