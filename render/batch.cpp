@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -84,14 +83,20 @@ struct Handover {
 
 }  // namespace
 
+RenderJob commonJob(const Options& options)
+{
+    RenderJob job;
+    job.type = options.type;
+    job.sampleType = options.format;
+    job.block = options.block;
+    job.doublePrecision = options.precision == 64;
+    job.tail = options.tail;
+    return job;
+}
+
 std::vector<RenderJob> planJobs(const Options& options)
 {
-    RenderJob common;
-    common.type = options.type;
-    common.sampleType = options.format;
-    common.block = options.block;
-    common.doublePrecision = options.precision == 64;
-    common.tail = options.tail;
+    const RenderJob common = commonJob(options);
     std::vector<RenderJob> jobs;
     if (options.outDir.empty()) {
         if (!options.inputs.empty()) {
@@ -129,11 +134,6 @@ std::vector<RenderJob> planJobs(const Options& options)
     if (!existing.empty() && !options.force) {
         throw UsageFailure(listed(existing) + (existing.size() == 1 ? " exists" : " exist") +
                            " already; --force replaces them");
-    }
-    std::error_code error;
-    std::filesystem::create_directories(options.outDir, error);
-    if (error) {
-        throw Failure("cannot make the folder " + options.outDir + ": " + error.message());
     }
     return jobs;
 }

@@ -11,11 +11,14 @@
 #include "render/plugin.h"
 #include "render/render.h"
 
+// What every job of the command line shares: block, precision, tail, types.
+RenderJob commonJob(const Options& options);
+
 // The jobs of a command line: INPUT OUTPUT, or each INPUT into --out-dir
 // under its own name (the extension --type names, if given). Throws
 // UsageFailure, naming the files, for two inputs of one output name, an
 // output that is one of the inputs, or outputs that exist already (unless
-// --force); makes the folder when it is missing.
+// --force). Touches no file.
 std::vector<RenderJob> planJobs(const Options& options);
 
 // Files rendered at once: --jobs, else one per processor this program may use.

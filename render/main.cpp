@@ -129,16 +129,14 @@ int run(const Options& options)
         writeWholeFile(options.saveState, saved.data(), saved.size());
     }
     if (!options.demo.empty()) {
-        RenderJob job;
-        job.sampleType = options.format;
-        job.block = options.block;
-        job.doublePrecision = options.precision == 64;
-        job.tail = options.tail;
-        runDemo(*first, options.demo, job);
+        runDemo(*first, options.demo, commonJob(options));
         return 0;
     }
     if (jobs.empty()) {
         return 0;
+    }
+    if (!options.outDir.empty()) {
+        makeFolder(options.outDir);
     }
     const bool written = renderAll(jobs, workerCount(options), std::move(first),
                                    [&] { return makeInstance(options, path, state); });
