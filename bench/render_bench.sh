@@ -24,11 +24,12 @@ trap 'rm -rf "$work"' EXIT
 processors=$(nproc)
 rate=44100
 
-# Nanoseconds of the best of $runs runs of the command; its output file
-# (the last argument) is removed before each run, so no run pays for
-# freeing the one before.
+# Nanoseconds of the best of $runs runs of the command after OUT; OUT, its
+# output, is removed before each run, so no run pays for freeing the one
+# before.
 best() {
-    out=$(eval echo "\${$#}")
+    out=$1
+    shift
     min=
     i=0
     while [ "$i" -lt "$runs" ]; do
@@ -70,16 +71,22 @@ ns_per_frame=$("$engine" '--benchmark_filter=^32-bit/music/512$' --benchmark_rep
     sed -n 's/^32-bit\/music\/512 .*ns\/frame=\([0-9.e+]*\).*/\1/p' | sort -g | head -n 1)
 long_frames=$((180 * rate))
 engine_ns=$(awk -v n="$ns_per_frame" -v f="$long_frames" 'BEGIN { printf "%d", n * f }')
-copy_ns=$(best ffmpeg -nostdin -v error -i "$work/long.wav" -c copy "$work/copy.wav")
+copy_ns=$(best "$work/copy.wav" ffmpeg -nostdin -v error -i "$work/long.wav" -c copy "$work/copy.wav")
 # shellcheck disable=SC2086
-render_ns=$(best "$render" $settings "$work/long.wav" "$work/out.wav")
+render_ns=$(best "$work/out.wav" "$render" $settings "$work/long.wav" "$work/out.wav")
+# What starting any program costs this script (fork, exec, the clock read
+# twice), which the engine's time has no part of: shown, and taken off both
+# programs' walls in the second ratio.
+start_ns=$(best "$work/none" /bin/true)
 larger=$((engine_ns > copy_ns ? engine_ns : copy_ns))
+larger_less_start=$((engine_ns > copy_ns - start_ns ? engine_ns : copy_ns - start_ns))
 echo "one 180 s file: lumpet-render $((render_ns / 1000000)) ms, ffmpeg -c copy $((copy_ns / 1000000)) ms," \
-    "engine $((engine_ns / 1000000)) ms ($ns_per_frame ns/frame)"
-echo "  single-file ratio (at most 1.15): $(ratio "$render_ns" "$larger")"
+    "engine $((engine_ns / 1000000)) ms ($ns_per_frame ns/frame), starting a program $((start_ns / 1000000)) ms"
+echo "  single-file ratio (at most 1.15): $(ratio "$render_ns" "$larger")," \
+    "without the start: $(ratio "$((render_ns - start_ns))" "$larger_less_start")"
 
-one_ns=$(best "$render" -j 1 "$work"/batch/*.wav --out-dir "$work/out1")
-all_ns=$(best "$render" -j "$processors" "$work"/batch/*.wav --out-dir "$work/outP")
+one_ns=$(best "$work/out1" "$render" -j 1 "$work"/batch/*.wav --out-dir "$work/out1")
+all_ns=$(best "$work/outP" "$render" -j "$processors" "$work"/batch/*.wav --out-dir "$work/outP")
 counted=$((processors < 8 ? processors : 8))
 echo "64 files of 10 s: -j 1 $((one_ns / 1000000)) ms, -j $processors $((all_ns / 1000000)) ms"
 echo "  batch scaling (at least 0.8): $(ratio "$one_ns" "$((all_ns * counted))")" \
