@@ -19,6 +19,15 @@ namespace {
 // process: opens of files that several renders make at once take turns.
 std::mutex openingFiles;
 
+// libsndfile on a descriptor of its own, which it closes: it closes the one
+// it is given when an open fails, even when told not to, and with renders on
+// other threads our own close could then hit a file one of them just opened.
+SNDFILE* openOn(int descriptor, int mode, SF_INFO& info)
+{
+    const int own = dup(descriptor);
+    return own < 0 ? nullptr : sf_open_fd(own, mode, &info, SF_TRUE);
+}
+
 // libsndfile's messages end in a full stop; ours are one line without.
 std::string reason(SNDFILE* file)
 {
@@ -120,7 +129,7 @@ InputFile::InputFile(const std::string& path) : path_(shownName(path, false))
     if (!relay_) {
         turn.lock();
     }
-    file_ = sf_open_fd(relay_ ? relay_->descriptor() : descriptor_, SFM_READ, &info_, SF_FALSE);
+    file_ = openOn(relay_ ? relay_->descriptor() : descriptor_, SFM_READ, info_);
     const std::string why = file_ == nullptr ? reason(nullptr) : std::string();
     if (turn.owns_lock()) {
         turn.unlock();
@@ -210,7 +219,7 @@ OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
     info.channels = 2;
     info.format = format;
     std::unique_lock<std::mutex> turn(openingFiles);
-    file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    file_ = openOn(descriptor, SFM_WRITE, info);
     if (file_ == nullptr) {
         throw Failure("cannot write " + path_ + ": " + reason(nullptr));
     }
