@@ -9,7 +9,8 @@
 #   may use) against min(P, 8) times that at -j 1;
 # - peak resident size: the long file against a short one (it must not grow
 #   with the length), and per job of -j 8 against -j 1.
-# Usage: bench/render_bench.sh [RUNS]   (each time is the best of RUNS, default 5)
+# Usage: bench/render_bench.sh [RUNS]   (each time is the best of RUNS, default 5,
+# the programs compared taking turns)
 # Needs sox, ffmpeg, GNU time (Debian: time) and the bench preset's build.
 set -eu
 cd "$(dirname "$0")/.."
@@ -24,24 +25,19 @@ trap 'rm -rf "$work"' EXIT
 processors=$(nproc)
 rate=44100
 
-# Nanoseconds of the best of $runs runs of the command after OUT; OUT, its
-# output, is removed before each run, so no run pays for freeing the one
-# before.
-best() {
-    out=$1
+# Nanoseconds of one run of the command after OUT; OUT, its output, is
+# removed first, so no run pays for freeing the one before.
+once() {
+    rm -rf "$1"
     shift
-    min=
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        rm -rf "$out"
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        t=$((end - start))
-        if [ -z "$min" ] || [ "$t" -lt "$min" ]; then min=$t; fi
-        i=$((i + 1))
-    done
-    echo "$min"
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $((end - start))
+}
+
+smaller() {
+    if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi
 }
 
 # Peak resident size in KiB of one run of the command.
@@ -64,20 +60,27 @@ while [ $i -le 64 ]; do
     i=$((i + 1))
 done
 
-# The engine's best of $runs repetitions, at the values engine_bench sets
-# (its kMovingFilter), which the renders below set too.
+# The engine at the values engine_bench sets (its kMovingFilter), which the
+# render sets too; the three measurements take turns, so that a change in the
+# machine's load falls on all three alike, and each keeps its best.
 settings="--set 0=0.4 --set 1=0.6 --set 2=0.55 --set 3=0.8 --set 4=0.35 --set 5=0.7 --set 6=1"
-ns_per_frame=$("$engine" '--benchmark_filter=^32-bit/music/512$' --benchmark_repetitions="$runs" 2>/dev/null |
-    sed -n 's/^32-bit\/music\/512 .*ns\/frame=\([0-9.e+]*\).*/\1/p' | sort -g | head -n 1)
 long_frames=$((180 * rate))
-engine_ns=$(awk -v n="$ns_per_frame" -v f="$long_frames" 'BEGIN { printf "%d", n * f }')
-copy_ns=$(best "$work/copy.wav" ffmpeg -nostdin -v error -i "$work/long.wav" -c copy "$work/copy.wav")
-# shellcheck disable=SC2086
-render_ns=$(best "$work/out.wav" "$render" $settings "$work/long.wav" "$work/out.wav")
-# What starting any program costs this script (fork, exec, the clock read
-# twice), which the engine's time has no part of: shown, and taken off both
-# programs' walls in the second ratio.
-start_ns=$(best "$work/none" /bin/true)
+engine_ns= copy_ns= render_ns= start_ns=
+i=0
+while [ "$i" -lt "$runs" ]; do
+    ns_per_frame=$("$engine" '--benchmark_filter=^32-bit/music/512$' 2>/dev/null |
+        sed -n 's/^32-bit\/music\/512 .*ns\/frame=\([0-9.e+]*\).*/\1/p')
+    engine_ns=$(smaller "$engine_ns" "$(awk -v n="$ns_per_frame" -v f="$long_frames" 'BEGIN { printf "%d", n * f }')")
+    copy_ns=$(smaller "$copy_ns" "$(once "$work/copy.wav" ffmpeg -nostdin -v error -i "$work/long.wav" -c copy "$work/copy.wav")")
+    # shellcheck disable=SC2086
+    render_ns=$(smaller "$render_ns" "$(once "$work/out.wav" "$render" $settings "$work/long.wav" "$work/out.wav")")
+    # What starting any program costs this script (fork, exec, the clock read
+    # twice), which the engine's time has no part of: shown, and taken off
+    # both programs' walls in the second ratio.
+    start_ns=$(smaller "$start_ns" "$(once "$work/none" /bin/true)")
+    i=$((i + 1))
+done
+ns_per_frame=$(awk -v n="$engine_ns" -v f="$long_frames" 'BEGIN { printf "%.2f", n / f }')
 larger=$((engine_ns > copy_ns ? engine_ns : copy_ns))
 larger_less_start=$((engine_ns > copy_ns - start_ns ? engine_ns : copy_ns - start_ns))
 echo "one 180 s file: lumpet-render $((render_ns / 1000000)) ms, ffmpeg -c copy $((copy_ns / 1000000)) ms," \
@@ -85,8 +88,13 @@ echo "one 180 s file: lumpet-render $((render_ns / 1000000)) ms, ffmpeg -c copy 
 echo "  single-file ratio (at most 1.15): $(ratio "$render_ns" "$larger")," \
     "without the start: $(ratio "$((render_ns - start_ns))" "$larger_less_start")"
 
-one_ns=$(best "$work/out1" "$render" -j 1 "$work"/batch/*.wav --out-dir "$work/out1")
-all_ns=$(best "$work/outP" "$render" -j "$processors" "$work"/batch/*.wav --out-dir "$work/outP")
+one_ns= all_ns=
+i=0
+while [ "$i" -lt "$runs" ]; do
+    one_ns=$(smaller "$one_ns" "$(once "$work/out1" "$render" -j 1 "$work"/batch/*.wav --out-dir "$work/out1")")
+    all_ns=$(smaller "$all_ns" "$(once "$work/outP" "$render" -j "$processors" "$work"/batch/*.wav --out-dir "$work/outP")")
+    i=$((i + 1))
+done
 counted=$((processors < 8 ? processors : 8))
 echo "64 files of 10 s: -j 1 $((one_ns / 1000000)) ms, -j $processors $((all_ns / 1000000)) ms"
 echo "  batch scaling (at least 0.8): $(ratio "$one_ns" "$((all_ns * counted))")" \
