@@ -7,10 +7,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "render/failure.h"
+#include "render/streamrelay.h"
+#include "render/wavstream.h"
 
 namespace {
+
+// libsndfile keeps the reason an open failed in one place for the whole
+// process: opens of files that several renders make at once take turns.
+std::mutex openingFiles;
+
+// libsndfile on a descriptor of its own, which it closes: it closes the one
+// it is given when an open fails, even when told not to, and with renders on
+// other threads our own close could then hit a file one of them just opened.
+SNDFILE* openOn(int descriptor, int mode, SF_INFO& info)
+{
+    const int own = dup(descriptor);
+    return own < 0 ? nullptr : sf_open_fd(own, mode, &info, SF_TRUE);
+}
 
 // libsndfile's messages end in a full stop; ours are one line without.
 std::string reason(SNDFILE* file)
@@ -48,8 +64,7 @@ bool holds(int format, double sampleRate)
     return sf_format_check(&info) != 0;
 }
 
-// The container for a file name's extension: libsndfile's own list, plus the
-// usual names it lists under others.
+// The container for a file name's extension, the input's (0) when it has none.
 int containerFor(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -58,6 +73,18 @@ int containerFor(const std::string& path)
         return 0;
     }
     const std::string extension = path.substr(dot + 1);
+    const int container = containerNamed(extension);
+    if (container == 0) {
+        throw Failure("cannot write " + path + ": no audio file type has the extension ." +
+                      extension);
+    }
+    return container;
+}
+
+}  // namespace
+
+int containerNamed(const std::string& extension)
+{
     const char* listed = extension.c_str();
     constexpr const char* kAliases[][2] = {{"aif", "aiff"}, {"ogg", "oga"}, {"mp3", "m1a"}};
     for (const auto& alias : kAliases) {
@@ -75,29 +102,47 @@ int containerFor(const std::string& path)
             return major.format & SF_FORMAT_TYPEMASK;
         }
     }
-    throw Failure("cannot write " + path + ": no audio file type has the extension ." +
-                  extension);
+    return 0;
 }
 
-}  // namespace
-
-InputFile::InputFile(const std::string& path) : path_(path)
+std::string shownName(const std::string& path, bool output)
 {
-    descriptor_ = open(path.c_str(), O_RDONLY);
-    if (descriptor_ < 0) {
-        throw Failure("cannot read " + path + ": " + std::strerror(errno));
+    if (path != "-") {
+        return path;
     }
-    file_ = sf_open_fd(descriptor_, SFM_READ, &info_, SF_FALSE);
+    return output ? "standard output" : "standard input";
+}
+
+InputFile::InputFile(const std::string& path) : path_(shownName(path, false))
+{
+    descriptor_ = path == "-" ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY);
+    if (descriptor_ < 0) {
+        throw Failure("cannot read " + path_ + ": " + std::strerror(errno));
+    }
+    if (isStream(descriptor_)) {
+        relay_ = std::make_unique<StreamRelay>(descriptor_);
+        descriptor_ = -1;
+    }
+    // A stream may wait for its header: it opens without taking a turn (only
+    // the single-file form reads standard input).
+    std::unique_lock<std::mutex> turn(openingFiles, std::defer_lock);
+    if (!relay_) {
+        turn.lock();
+    }
+    file_ = openOn(relay_ ? relay_->descriptor() : descriptor_, SFM_READ, info_);
+    const std::string why = file_ == nullptr ? reason(nullptr) : std::string();
+    if (turn.owns_lock()) {
+        turn.unlock();
+    }
     if (file_ == nullptr) {
-        const std::string why = reason(nullptr);
-        close(descriptor_);
-        throw Failure("cannot read " + path + ": " + why);
+        closeDescriptor();
+        throw Failure("cannot read " + path_ + ": " + why);
     }
     if (info_.channels < 1 || info_.channels > 2) {
         const int channels = info_.channels;
         sf_close(file_);
-        close(descriptor_);
-        throw Failure(path + " has " + std::to_string(channels) +
+        closeDescriptor();
+        throw Failure(path_ + " has " + std::to_string(channels) +
                       " channels; lumpet-render takes mono or stereo");
     }
 }
@@ -105,7 +150,15 @@ InputFile::InputFile(const std::string& path) : path_(path)
 InputFile::~InputFile()
 {
     sf_close(file_);
-    close(descriptor_);
+    closeDescriptor();
+}
+
+void InputFile::closeDescriptor()
+{
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+    }
+    relay_.reset();
 }
 
 template <typename Sample>
@@ -117,6 +170,9 @@ std::size_t InputFile::readAs(std::vector<Sample>& interleaved, Sample* left, Sa
     const sf_count_t got = readFrames(file_, interleaved.data(), static_cast<sf_count_t>(frames));
     if (got < 0 || (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)) {
         throw Failure("cannot read " + path_ + ": " + reason(file_));
+    }
+    if (got < static_cast<sf_count_t>(frames) && relay_ && relay_->error() != 0) {
+        throw Failure("cannot read " + path_ + ": " + std::strerror(relay_->error()));
     }
     const auto count = static_cast<std::size_t>(got);
     for (std::size_t i = 0; i < count; ++i) {
@@ -137,16 +193,37 @@ std::size_t InputFile::read(double* left, double* right, std::size_t frames)
 }
 
 OutputFile::OutputFile(const std::string& path, int format, double sampleRate)
-    : path_(path), pending_(path)
+    : path_(shownName(path, true))
 {
+    int descriptor = STDOUT_FILENO;
+    if (path != "-") {
+        pending_ = std::make_unique<PendingFile>(path);
+        descriptor = pending_->descriptor();
+    } else if (isStream(descriptor)) {
+        const int container = format & SF_FORMAT_TYPEMASK;
+        if (container == SF_FORMAT_WAV) {
+            // libsndfile writes no WAV into a pipe, as it cannot come back to
+            // the header: ours says "length unknown", and the samples follow
+            // as libsndfile would put them into the file.
+            writeStreamHeader(descriptor, format, static_cast<int>(sampleRate), path_);
+            format = SF_FORMAT_RAW | (format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+        } else if (container != SF_FORMAT_AU && container != SF_FORMAT_FLAC &&
+                   container != SF_FORMAT_OGG && container != SF_FORMAT_RAW) {
+            // Others fail only after writing part of a header.
+            throw Failure("cannot write " + path_ +
+                          " into a pipe in that container; --type wav, flac, au or ogg can");
+        }
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 2;
     info.format = format;
-    file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    std::unique_lock<std::mutex> turn(openingFiles);
+    file_ = openOn(descriptor, SFM_WRITE, info);
     if (file_ == nullptr) {
-        throw Failure("cannot write " + path + ": " + reason(nullptr));
+        throw Failure("cannot write " + path_ + ": " + reason(nullptr));
     }
+    turn.unlock();
     // Integer samples beyond full scale are clipped, not wrapped around; and no
     // peak chunk, whose time stamp would make two equal renders differ.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -192,13 +269,15 @@ void OutputFile::commit()
     if (closed != 0) {
         throw Failure("cannot write " + path_ + ": " + sf_error_number(closed));
     }
-    pending_.commit();
+    if (pending_) {
+        pending_->commit();
+    }
 }
 
-int outputFormat(const std::string& path, int inputFormat, const std::string& sampleType,
-                 double sampleRate)
+int outputFormat(const std::string& path, const std::string& type, int inputFormat,
+                 const std::string& sampleType, double sampleRate)
 {
-    int container = containerFor(path);
+    int container = type.empty() ? containerFor(path) : containerNamed(type);
     if (container == 0) {
         container = inputFormat & SF_FORMAT_TYPEMASK;
     }
@@ -213,7 +292,7 @@ int outputFormat(const std::string& path, int inputFormat, const std::string& sa
         for (const Named& type : kTypes) {
             if (sampleType == type.name) {
                 if (!holds(container | type.type, sampleRate)) {
-                    throw Failure("cannot write " + path + ": the file type does not hold " +
+                    throw Failure("cannot write " + shownName(path, true) + ": the file type does not hold " +
                                   sampleType + " samples");
                 }
                 return container | type.type;
@@ -233,5 +312,5 @@ int outputFormat(const std::string& path, int inputFormat, const std::string& sa
             return container | type;
         }
     }
-    throw Failure("cannot write " + path + ": the file type holds none of the usual sample types");
+    throw Failure("cannot write " + shownName(path, true) + ": the file type holds none of the usual sample types");
 }

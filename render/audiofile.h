@@ -5,10 +5,12 @@
 #include <sndfile.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/pendingfile.h"
+#include "render/streamrelay.h"
 
 class InputFile {
 public:
@@ -19,7 +21,9 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     double sampleRate() const { return info_.samplerate; }
-    sf_count_t frames() const { return info_.frames; }
+    // 0 for a stream, whose length is known only at its end (sox and ffmpeg
+    // write a placeholder into its header).
+    sf_count_t frames() const { return relay_ ? 0 : info_.frames; }
     int format() const { return info_.format; }
 
     // Up to `frames` frames as two channels (mono feeds both); fewer only at the end.
@@ -31,8 +35,11 @@ private:
     std::size_t readAs(std::vector<Sample>& interleaved, Sample* left, Sample* right,
                        std::size_t frames);
 
+    void closeDescriptor();
+
     std::string path_;
-    int descriptor_ = -1;
+    int descriptor_ = -1;                 // a file's
+    std::unique_ptr<StreamRelay> relay_;  // a stream's, in place of the descriptor
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
     std::vector<float> floats_;
@@ -41,7 +48,8 @@ private:
 
 class OutputFile {
 public:
-    // A stereo file of libsndfile's `format`; throws Failure if it cannot be made.
+    // A stereo file of libsndfile's `format` ("-": standard output, written as
+    // it goes); throws Failure if it cannot be made.
     OutputFile(const std::string& path, int format, double sampleRate);
     ~OutputFile();  // an uncommitted file is dropped
     OutputFile(const OutputFile&) = delete;
@@ -57,14 +65,22 @@ private:
                  std::size_t frames);
 
     std::string path_;
-    PendingFile pending_;
+    std::unique_ptr<PendingFile> pending_;  // none for standard output
     SNDFILE* file_ = nullptr;
     std::vector<float> floats_;
     std::vector<double> doubles_;
 };
 
-// The output's format: the container its name's extension gives (the input's
-// when it has none), the sample type asked for ("float", "double", "pcm16",
-// "pcm24", "pcm32"), else the input's, else the nearest the container holds.
-int outputFormat(const std::string& path, int inputFormat, const std::string& sampleType,
-                 double sampleRate);
+// The output's format: the container `type` names, else the one its name's
+// extension gives (the input's when it has none); the sample type asked for
+// ("float", "double", "pcm16", "pcm24", "pcm32"), else the input's, else the
+// nearest the container holds.
+int outputFormat(const std::string& path, const std::string& type, int inputFormat,
+                 const std::string& sampleType, double sampleRate);
+
+// The container of libsndfile's list (or a usual alias) for an extension or
+// a --type word; 0 for none.
+int containerNamed(const std::string& extension);
+
+// "-" in messages: "standard input" or "standard output".
+std::string shownName(const std::string& path, bool output);

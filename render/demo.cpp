@@ -1,7 +1,6 @@
 #include "render/demo.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -111,19 +110,6 @@ void synthesise(std::vector<float>& left, std::vector<float>& right)
     }
 }
 
-void makeFolders(const std::string& path)
-{
-    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-        const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-            throw Failure("cannot make the folder " + part + ": " + std::strerror(errno));
-        }
-        if (at == std::string::npos) {
-            return;
-        }
-    }
-}
-
 // False when sox is not installed; throws Failure when it fails.
 bool drawSpectrogram(const std::string& audio, const std::string& picture, const std::string& title)
 {
@@ -166,7 +152,7 @@ const std::vector<DemoSetting>& lumpetDemoSettings()
 
 void runDemo(Plugin& plugin, const std::string& folder, RenderJob job)
 {
-    makeFolders(folder);
+    makeFolder(folder);
     job.input = folder + "/demo-in.wav";
     job.output = folder + "/demo-out.wav";
     {
@@ -176,7 +162,10 @@ void runDemo(Plugin& plugin, const std::string& folder, RenderJob job)
         input.write(left.data(), right.data(), left.size());
         input.commit();
     }
-    renderFile(plugin, job);
+    {
+        Progress progress(job.output, 1, 0);
+        renderFile(plugin, job, progress);
+    }
     std::printf("%s  the demo input: drums and a bass line\n", job.input.c_str());
     std::printf("%s  the same through %s\n", job.output.c_str(), plugin.path().c_str());
     const std::string inPicture = folder + "/demo-in.png";

@@ -1,19 +1,23 @@
 // lumpet-render: runs a stereo VST 2.4 effect over audio files, as a host does.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "params/presets.h"
+#include "render/batch.h"
 #include "render/demo.h"
 #include "render/failure.h"
 #include "render/options.h"
 #include "render/pendingfile.h"
 #include "render/plugin.h"
 #include "render/render.h"
+#include "render/stop.h"
 
 namespace {
 
@@ -72,54 +76,71 @@ std::vector<unsigned char> readStateFile(const std::string& path)
                                       std::istreambuf_iterator<char>());
 }
 
-void run(const Options& options)
+// A fresh instance set up as the command line says. The effect may seed its
+// noise from rand() as it is made: the generator starts where a fresh
+// process has it, so every instance is the one a single-file run would make.
+std::unique_ptr<Plugin> makeInstance(const Options& options, const std::string& path,
+                                     const std::vector<unsigned char>& state)
 {
-    stopRendersOnSignals();
-    Plugin plugin(options.plugin.empty() ? findDefaultPlugin() : options.plugin);
+    std::srand(1);
+    auto plugin = std::make_unique<Plugin>(path);
     if (!options.loadState.empty()) {
-        plugin.loadState(readStateFile(options.loadState), options.loadState);
+        plugin->loadState(state, options.loadState);
     }
-    const bool isLumpet = plugin.record().uniqueID == kLumpetID;
+    const bool isLumpet = plugin->record().uniqueID == kLumpetID;
     if (!options.demo.empty() && isLumpet) {
         for (const DemoSetting& setting : lumpetDemoSettings()) {
-            plugin.setParameter(plugin.findParameter(setting.name), setting.value);
+            plugin->setParameter(plugin->findParameter(setting.name), setting.value);
         }
     }
     if (options.preset != nullptr) {
         if (!isLumpet) {
             throw Failure(std::string("the preset '") + options.preset->name + "' is Lumpet's, and " +
-                          plugin.path() + " is another effect");
+                          plugin->path() + " is another effect");
         }
         for (const ParameterInfo& info : kParameterTable) {
-            plugin.setParameter(plugin.findParameter(info.name), options.preset->values.*info.field);
+            plugin->setParameter(plugin->findParameter(info.name), options.preset->values.*info.field);
         }
     }
     for (const Setting& setting : options.settings) {
-        plugin.setParameter(plugin.findParameter(setting.name), setting.value);
+        plugin->setParameter(plugin->findParameter(setting.name), setting.value);
     }
+    return plugin;
+}
+
+// The exit status: 0 if everything asked for was done, 1 if a file failed.
+int run(const Options& options)
+{
+    stopRendersOnSignals();
+    // Refusals come before any work: nothing is loaded, read or written yet.
+    const std::vector<RenderJob> jobs = planJobs(options);
+    const std::string path = options.plugin.empty() ? findDefaultPlugin() : options.plugin;
+    const std::vector<unsigned char> state =
+        options.loadState.empty() ? std::vector<unsigned char>() : readStateFile(options.loadState);
+    std::unique_ptr<Plugin> first = makeInstance(options, path, state);
     if (options.list) {
-        printListing(plugin);
-        if (isLumpet) {
+        printListing(*first);
+        if (first->record().uniqueID == kLumpetID) {
             printPresets();
         }
     }
     if (!options.saveState.empty()) {
-        const std::vector<unsigned char> state = plugin.state();
-        writeWholeFile(options.saveState, state.data(), state.size());
+        const std::vector<unsigned char> saved = first->state();
+        writeWholeFile(options.saveState, saved.data(), saved.size());
     }
-
-    RenderJob job;
-    job.input = options.input;
-    job.output = options.output;
-    job.sampleType = options.format;
-    job.block = options.block;
-    job.doublePrecision = options.precision == 64;
-    job.tail = options.tail;
     if (!options.demo.empty()) {
-        runDemo(plugin, options.demo, job);
-    } else if (!options.input.empty()) {
-        renderFile(plugin, job);
+        runDemo(*first, options.demo, commonJob(options));
+        return 0;
     }
+    if (jobs.empty()) {
+        return 0;
+    }
+    if (!options.outDir.empty()) {
+        makeFolder(options.outDir);
+    }
+    const bool written = renderAll(jobs, workerCount(options), std::move(first),
+                                   [&] { return makeInstance(options, path, state); });
+    return written ? 0 : 1;
 }
 
 }  // namespace
@@ -138,8 +159,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", versionText().c_str());
             return 0;
         }
-        run(options);
-        return 0;
+        return run(options);
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "lumpet-render: %s (see lumpet-render --help)\n", failure.what());
         return 2;

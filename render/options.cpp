@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/audiofile.h"
 #include "render/failure.h"
 #include "version/version.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kMaxBlock = 65536;
 constexpr double kMaxTail = 3600.0;
+constexpr int kMaxJobs = 1024;
 
 bool readNumber(const std::string& text, double& number)
 {
@@ -93,6 +95,14 @@ Options parseOptions(const std::vector<std::string>& arguments)
             options.list = true;
             continue;
         }
+        if (option == "--force") {
+            options.force = true;
+            continue;
+        }
+        if (option.size() > 2 && option.compare(0, 2, "-j") == 0) {  // -j4 as -j 4
+            options.jobs = readWhole("-j", option.substr(2), 1, kMaxJobs);
+            continue;
+        }
         // Every other option takes a value, as --name VALUE or --name=VALUE.
         std::string value;
         const std::size_t equals = option.find('=');
@@ -134,6 +144,19 @@ Options parseOptions(const std::vector<std::string>& arguments)
                                    value + "'");
             }
             options.format = value;
+        } else if (option == "--type") {
+            if (containerNamed(value) == 0) {
+                throw UsageFailure("--type takes a container such as wav, flac, aiff, au or ogg, "
+                                   "not '" + value + "'");
+            }
+            options.type = value;
+        } else if (option == "--out-dir") {
+            if (value.empty()) {
+                throw UsageFailure("--out-dir needs a folder");
+            }
+            options.outDir = value;
+        } else if (option == "-j" || option == "--jobs") {
+            options.jobs = readWhole(option, value, 1, kMaxJobs);
         } else if (option == "--demo") {
             if (value.empty()) {
                 throw UsageFailure("--demo needs a folder");
@@ -146,14 +169,35 @@ Options parseOptions(const std::vector<std::string>& arguments)
 
     const bool onlyThePlugin = options.list || !options.saveState.empty();
     if (!options.demo.empty()) {
-        if (!positional.empty()) {
-            throw UsageFailure("--demo takes no INPUT or OUTPUT");
+        if (!positional.empty() || !options.outDir.empty()) {
+            throw UsageFailure("--demo takes no INPUT, OUTPUT or --out-dir");
         }
+    } else if (!options.outDir.empty()) {
+        if (positional.empty()) {
+            throw UsageFailure("expected INPUT... before --out-dir");
+        }
+        for (const std::string& input : positional) {
+            if (input == "-") {
+                throw UsageFailure("standard input has no name for --out-dir to take: "
+                                   "give it as INPUT - OUTPUT");
+            }
+        }
+        options.inputs = positional;
     } else if (positional.size() == 2) {
-        options.input = positional[0];
+        options.inputs = {positional[0]};
         options.output = positional[1];
     } else if (!(positional.empty() && onlyThePlugin)) {
         throw UsageFailure("expected INPUT and OUTPUT");
+    }
+    if (options.output == "-") {
+        // Standard output has no name to take the container from, and carries
+        // nothing but the audio.
+        if (options.type.empty()) {
+            throw UsageFailure("- as OUTPUT needs --type wav, flac, au or ogg");
+        }
+        if (options.list) {
+            throw UsageFailure("--list prints on standard output, which - as OUTPUT fills with audio");
+        }
     }
     return options;
 }
@@ -164,11 +208,16 @@ Options parseOptions(const std::vector<std::string>& arguments)
 const char* usageText()
 {
     return "Usage: lumpet-render [options] INPUT OUTPUT\n"
+           "  or:  lumpet-render [options] INPUT... --out-dir DIR\n"
            "  or:  lumpet-render [options] --demo DIR\n"
            "  or:  lumpet-render [options] --list | --save-state FILE\n"
-           "Runs a stereo VST 2.4 effect over an audio file, block by block, as a host does.\n"
+           "Runs a stereo VST 2.4 effect over audio files, block by block, as a host does.\n"
            "A mono input feeds both channels; the output is stereo, in the container its\n"
-           "name's extension gives and in the input's sample type.\n"
+           "name's extension gives (or --type) and in the input's sample type (or --format).\n"
+           "With --out-dir each INPUT is rendered into DIR under its own name, several at\n"
+           "once, each exactly as it would be alone. - as INPUT reads standard input (a WAV\n"
+           "stream from sox or ffmpeg, say); - as OUTPUT writes standard output, in the\n"
+           "container --type names. Messages and progress go to standard error only.\n"
            "\n"
            "Options:\n"
            "  --plugin PATH        the effect library (default: the Lumpet library beside\n"
@@ -186,6 +235,13 @@ const char* usageText()
            "  --precision 32|64    processing path (default 32; 64 if the plug-in has it)\n"
            "  --tail SECONDS       silence rendered after the input (default 0)\n"
            "  --format TYPE        output sample type: float, double, pcm16, pcm24, pcm32\n"
+           "  --type CONTAINER     output container: wav, flac, aiff, au, ogg, ... (for - as\n"
+           "                       OUTPUT: wav, flac, au or ogg); with --out-dir the outputs\n"
+           "                       take its extension\n"
+           "  --out-dir DIR        render every INPUT into DIR under its own name\n"
+           "  -j, --jobs N         files rendered at once with --out-dir (default: one per\n"
+           "                       processor this program may use)\n"
+           "  --force              let --out-dir replace outputs that exist already\n"
            "  --demo DIR           render a built-in demo into DIR/demo-in.wav and\n"
            "                       DIR/demo-out.wav (and spectrograms, if sox is installed)\n"
            "  -h, --help           this text\n"
@@ -193,7 +249,7 @@ const char* usageText()
            "\n"
            "Exit status:\n"
            "  0  done: every file asked for is written\n"
-           "  1  the work failed: a file, the plug-in or a setting could not be used\n"
+           "  1  the work failed (a file, the plug-in or a setting), or a signal stopped it\n"
            "  2  the command line cannot be run\n"
            "\n"
            "Examples:\n"
@@ -201,6 +257,10 @@ const char* usageText()
            "  $ lumpet-render --preset quick-wah song.wav song-wah.wav\n"
            "  $ lumpet-render --set MoveFrq=0.8 song.wav song-wah.wav\n"
            "  $ lumpet-render --tail 2 --format pcm24 in.flac out.flac\n"
+           "  $ lumpet-render --preset vowel -j 4 *.wav --out-dir wah\n"
+           "  $ lumpet-render --type flac *.wav --out-dir wah\n"
+           "  $ ffmpeg -i in.m4a -f wav - | lumpet-render - out.wav\n"
+           "  $ lumpet-render --type wav in.wav - | ffmpeg -i - out.opus\n"
            "  $ lumpet-render --demo demo\n";
 }
 

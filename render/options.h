@@ -13,8 +13,12 @@ struct Setting {
 };
 
 struct Options {
-    std::string input;
-    std::string output;
+    std::vector<std::string> inputs;  // one, or with --out-dir any number; "-" is standard input
+    std::string output;       // without --out-dir; "-" is standard output
+    std::string outDir;       // the folder for a batch's outputs
+    int jobs = 0;             // files rendered at once; 0: one per processor this program may use
+    bool force = false;       // a batch may replace existing outputs
+    std::string type;         // the output's container ("wav", "flac", ...); empty: from its name
     std::string plugin;       // empty: look for the Lumpet library
     const Preset* preset = nullptr;  // Lumpet's factory preset, applied before the settings
     std::vector<Setting> settings;

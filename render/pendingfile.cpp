@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "render/failure.h"
@@ -59,6 +60,15 @@ void PendingFile::commit()
         const int error = errno;
         unlink(hidden_.c_str());
         cannotWrite(path_, error);
+    }
+}
+
+void makeFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw Failure("cannot make the folder " + folder + ": " + error.message());
     }
 }
 

@@ -22,5 +22,8 @@ private:
     int descriptor_ = -1;
 };
 
+// The folder and those above it, as needed; throws Failure if it cannot.
+void makeFolder(const std::string& folder);
+
 // Writes all of `bytes` to `path` through a PendingFile.
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t size);

@@ -12,16 +12,16 @@
 
 namespace {
 
-// What the host tells the effect when it asks; one effect per process.
-struct HostAnswers {
-    VstIntPtr sampleRate = 44100;
-    VstIntPtr blockSize = 512;
-};
-HostAnswers answers;
-
-VstIntPtr hostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+// Called by the effect on whichever thread it runs on; reads only its own
+// instance's answers, which the record's host field points to (none yet while
+// the entry point runs).
+VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/,
                        VstIntPtr /*value*/, void* /*ptr*/, float /*opt*/)
 {
+    const Plugin::HostAnswers unset;
+    const Plugin::HostAnswers& answers = effect != nullptr && effect->user != nullptr
+                                             ? *static_cast<const Plugin::HostAnswers*>(effect->user)
+                                             : unset;
     switch (opcode) {
     case audioMasterVersion:
         return kVstVersion;
@@ -97,6 +97,7 @@ Plugin::Plugin(const std::string& path) : path_(path)
         dlclose(library_);
         throw Failure(fault);
     }
+    effect_->user = &answers_;
     dispatch(effOpen);
 }
 
@@ -171,8 +172,8 @@ void Plugin::loadState(const std::vector<unsigned char>& bytes, const std::strin
 
 void Plugin::start(double sampleRate, int blockSize, bool doublePrecision)
 {
-    answers.sampleRate = static_cast<VstIntPtr>(sampleRate);
-    answers.blockSize = blockSize;
+    answers_.sampleRate = static_cast<VstIntPtr>(sampleRate);
+    answers_.blockSize = blockSize;
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     dispatch(effSetBlockSize, 0, blockSize);
     dispatch(effSetProcessPrecision, 0, doublePrecision ? 1 : 0);

@@ -7,8 +7,16 @@
 
 #include "vst2/interface/aeffect.h"
 
+// One instance of the effect. Instances are independent: each may run on a
+// thread of its own.
 class Plugin {
 public:
+    // What the host tells this instance when it asks.
+    struct HostAnswers {
+        VstIntPtr sampleRate = 44100;
+        VstIntPtr blockSize = 512;
+    };
+
     // Loads the library, calls its entry point (VSTPluginMain, else main),
     // checks that the effect is a stereo one and opens it. Throws Failure.
     explicit Plugin(const std::string& path);
@@ -46,6 +54,7 @@ private:
     std::string path_;
     void* library_ = nullptr;
     AEffect* effect_ = nullptr;
+    HostAnswers answers_;
     bool running_ = false;
 };
 

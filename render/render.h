@@ -4,10 +4,12 @@
 #include <string>
 
 #include "render/plugin.h"
+#include "render/progress.h"
 
 struct RenderJob {
-    std::string input;
-    std::string output;
+    std::string input;       // "-": standard input
+    std::string output;      // "-": standard output
+    std::string type;        // the output's container; empty: from its name
     std::string sampleType;  // empty: the input's
     int block = 512;
     bool doublePrecision = false;
@@ -15,7 +17,6 @@ struct RenderJob {
 };
 
 // Throws Failure; the output exists only if the whole render succeeded.
-void renderFile(Plugin& plugin, const RenderJob& job);
-
-// From now on SIGINT and SIGTERM end a render cleanly (no output is left).
-void stopRendersOnSignals();
+// Reading and writing run on threads of their own beside the calling thread,
+// which processes; the effect sees the same blocks as in a plain loop.
+void renderFile(Plugin& plugin, const RenderJob& job, Progress& progress);

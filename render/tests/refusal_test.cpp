@@ -15,19 +15,6 @@ struct Refusal {
     long fileSizeLimit = 0;
 };
 
-std::vector<std::string> placed(const std::vector<std::string>& arguments, const std::string& folder)
-{
-    std::vector<std::string> result;
-    for (std::string argument : arguments) {
-        const std::size_t at = argument.find('@');
-        if (at != std::string::npos) {
-            argument.replace(at, 1, folder);
-        }
-        result.push_back(argument);
-    }
-    return result;
-}
-
 }  // namespace
 
 TEST(Refusal, OneLineNonZeroExitAndNoOutput)
@@ -65,8 +52,7 @@ TEST(Refusal, OneLineNonZeroExitAndNoOutput)
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         tool::Folder folder;
-        const std::string at = folder / "";
-        const std::string here = at.substr(0, at.size() - 1);
+        const std::string& here = folder.path();
         tool::writeAudio(folder / "in.wav", testhost::musicLike(100000), 44100,
                          SF_FORMAT_WAV | SF_FORMAT_FLOAT);
         std::ofstream(folder / "notes.txt") << "not audio, not a library\n";
@@ -74,15 +60,12 @@ TEST(Refusal, OneLineNonZeroExitAndNoOutput)
         const auto before = folder.names();
 
         std::vector<std::string> arguments = {"--plugin", effect};
-        const std::vector<std::string> own = placed(c.arguments, here);
+        const std::vector<std::string> own = tool::placed(c.arguments, here);
         arguments.insert(arguments.end(), own.begin(), own.end());
         const tool::Outcome outcome = tool::run(arguments, c.fileSizeLimit);
 
         EXPECT_NE(outcome.status, 0);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err.rfind("lumpet-render: ", 0), 0u) << outcome.err;
-        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-        EXPECT_NE(outcome.err.find(placed({c.says}, here)[0]), std::string::npos) << outcome.err;
+        tool::expectOneLine(outcome, tool::placed({c.says}, here)[0]);
         EXPECT_EQ(folder.names(), before);
     }
 }

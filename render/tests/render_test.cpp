@@ -101,14 +101,6 @@ bool soxInstalled()
     return std::system("command -v sox >/dev/null 2>&1") == 0;
 }
 
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 }  // namespace
 
 TEST(Render, GivesWhatTheEffectGivesTheSameSamplesInTheSameBlocks)
@@ -167,7 +159,7 @@ TEST(Render, SettingsByNameOrIndexShowInTheListingAndTravelInTheState)
         {"MoveFrq", "0.500000"}, {"BaseRes", "0.000000"}, {"MoveRes", "0.500000"},
         {"Output", "0.500000"}};
     EXPECT_EQ(displays(set.out), expected) << set.out;
-    EXPECT_EQ(bytesOf(state).size(), 28u);
+    EXPECT_EQ(tool::bytesOf(state).size(), 28u);
 
     const tool::Outcome restored =
         tool::run({"--plugin", testhost::pluginPath(), "--load-state", state, "--list"});
@@ -215,7 +207,7 @@ TEST(Render, APresetSetsAllSevenAndSettingsOverrideIt)
         const tool::Outcome b = tool::run(bySets);
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(b.status, 0) << b.err;
-        EXPECT_EQ(bytesOf(folder / "preset.wav"), bytesOf(folder / "sets.wav")) << preset.name;
+        EXPECT_EQ(tool::bytesOf(folder / "preset.wav"), tool::bytesOf(folder / "sets.wav")) << preset.name;
     }
 }
 
@@ -258,11 +250,11 @@ TEST(Demo, WritesItsFilesTheSameEachTime)
     EXPECT_GT(difference / static_cast<double>(in.signal.frames()), 0.01);
 
     for (const char* name : {"/demo-in.wav", "/demo-out.wav"}) {
-        EXPECT_TRUE(bytesOf(first + name) == bytesOf(second + name)) << name;
+        EXPECT_TRUE(tool::bytesOf(first + name) == tool::bytesOf(second + name)) << name;
     }
     if (soxInstalled()) {
         for (const char* name : {"/demo-in.png", "/demo-out.png"}) {
-            EXPECT_EQ(bytesOf(first + name).substr(0, 4), "\x89PNG") << name;
+            EXPECT_EQ(tool::bytesOf(first + name).substr(0, 4), "\x89PNG") << name;
         }
     }
 }

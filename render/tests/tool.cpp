@@ -18,14 +18,6 @@ namespace tool {
 
 namespace {
 
-std::string contents(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Where `name` (no slash) lies on the test's PATH; `name` itself if nowhere.
 std::string onPath(const std::string& name)
 {
@@ -40,21 +32,26 @@ std::string onPath(const std::string& name)
     return name;
 }
 
-}  // namespace
-
-Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit,
-            const std::string& searchPath)
+// The program's words: its emulator's in a cross build, then its own path.
+std::vector<std::string> programWords()
 {
-    Folder scratch;
-    const std::string outPath = scratch / "stdout";
-    const std::string errPath = scratch / "stderr";
-    // In a cross build the program runs through the tests' emulator, named word by word.
     std::vector<std::string> words;
     std::istringstream launcher(LUMPET_RENDER_LAUNCHER);
     for (std::string word; launcher >> word;) {
         words.push_back(word);
     }
     words.push_back(LUMPET_RENDER_PATH);
+    return words;
+}
+
+}  // namespace
+
+Running::Running(const std::vector<std::string>& arguments, long fileSizeLimit,
+                 const std::string& searchPath)
+{
+    const std::string outPath = scratch_ / "stdout";
+    const std::string errPath = scratch_ / "stderr";
+    std::vector<std::string> words = programWords();
     words.insert(words.end(), arguments.begin(), arguments.end());
     const std::string program = words.front().find('/') == std::string::npos ? onPath(words.front())
                                                                               : words.front();
@@ -64,15 +61,15 @@ Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit,
     }
     argv.push_back(nullptr);
 
-    const pid_t child = fork();
-    if (child == 0) {
+    child_ = fork();
+    if (child_ == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         if (fileSizeLimit > 0) {
             // A write past the limit then fails with EFBIG instead of killing the program.
-            signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -82,14 +79,71 @@ Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit,
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+}
+
+Running::~Running()
+{
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+}
+
+void Running::signal(int number)
+{
+    if (child_ > 0) {
+        kill(child_, number);
+    }
+}
+
+Outcome Running::wait()
+{
     Outcome outcome;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    if (child_ > 0 && waitpid(child_, &status, 0) == child_ && WIFEXITED(status)) {
         outcome.status = WEXITSTATUS(status);
     }
-    outcome.out = contents(outPath);
-    outcome.err = contents(errPath);
+    child_ = -1;
+    outcome.out = bytesOf(scratch_ / "stdout");
+    outcome.err = bytesOf(scratch_ / "stderr");
     return outcome;
+}
+
+Outcome run(const std::vector<std::string>& arguments, long fileSizeLimit,
+            const std::string& searchPath)
+{
+    return Running(arguments, fileSizeLimit, searchPath).wait();
+}
+
+Outcome shell(const std::string& script)
+{
+    std::string words;
+    for (const std::string& word : programWords()) {
+        words += (words.empty() ? "" : " ") + word;
+    }
+    setenv("RENDER", words.c_str(), 1);
+    Folder scratch;
+    const std::string command =
+        "(" + script + ") >" + (scratch / "stdout") + " 2>" + (scratch / "stderr");
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = bytesOf(scratch / "stdout");
+    outcome.err = bytesOf(scratch / "stderr");
+    return outcome;
+}
+
+std::string unavailable(const std::vector<std::string>& names)
+{
+    const char* ci = std::getenv("CI");
+    for (const std::string& name : names) {
+        if (onPath(name) == name) {
+            EXPECT_FALSE(ci != nullptr && std::string(ci) == "true")
+                << name << " is not installed; in CI it must be (scripts/setup installs it)";
+            return name;
+        }
+    }
+    return {};
 }
 
 Folder::Folder()
@@ -111,8 +165,8 @@ Folder::~Folder()
 std::vector<std::string> Folder::names() const
 {
     std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-        found.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+        found.push_back(std::filesystem::relative(entry.path(), path_).string());
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -166,6 +220,33 @@ Audio readAudio(const std::string& path)
 bool exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> placed(std::vector<std::string> arguments, const std::string& folder)
+{
+    for (std::string& argument : arguments) {
+        for (std::size_t at = argument.find('@'); at != std::string::npos; at = argument.find('@', at)) {
+            argument.replace(at, 1, folder);
+            at += folder.size();
+        }
+    }
+    return arguments;
+}
+
+void expectOneLine(const Outcome& outcome, const std::string& says)
+{
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind("lumpet-render: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(says), std::string::npos) << outcome.err;
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace tool
