@@ -22,15 +22,19 @@ if(LUMPET_DEB_NAME STREQUAL lumpet-vst32)
     set(CPACK_PACKAGE_DESCRIPTION
 "Lumpet is a stereo envelope filter: it follows the input's level and lets
 it move the cutoff and the resonance of a state-variable filter.
-This package holds only the 32-bit x86 VST 2.4 plug-in, Lumpet32.so in
-/usr/lib/vst, for 32-bit hosts; it installs beside the lumpet package.")
+This package holds only the 32-bit x86 plug-ins for 32-bit hosts: the
+VST 2.4 plug-in Lumpet32.so in /usr/lib/vst and the i386-linux module of
+the VST3 bundle Lumpet.vst3 in /usr/lib/vst3; it installs beside the
+lumpet package.")
 else()
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo envelope-controlled resonant filter plug-in")
     set(CPACK_PACKAGE_DESCRIPTION
 "Lumpet is a stereo envelope filter: for each channel it follows the input's
 level and lets it move the cutoff and the resonance of a state-variable
 filter, from a quick funky wah to slow deep sweeps.
-This package holds the VST 2.4 plug-in Lumpet64.so in /usr/lib/vst,")
+This package holds the VST 2.4 plug-in Lumpet64.so in /usr/lib/vst,
+the VST3 bundle Lumpet.vst3 in /usr/lib/vst3, the CLAP plug-in
+Lumpet.clap in /usr/lib/clap,")
     if(TARGET lumpet_lv2)
         string(APPEND CPACK_PACKAGE_DESCRIPTION "
 the LV2 bundle Lumpet.lv2 in /usr/lib/lv2,")

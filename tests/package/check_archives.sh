@@ -1,6 +1,7 @@
 #!/bin/sh
 # Each archive unpacks into one folder named as the archive, laid out as
-# users copy it (vst/ into ~/.vst, lv2/ into ~/.lv2), with stripped objects
+# users copy it (vst/ into ~/.vst, vst3/ into ~/.vst3, clap/ into ~/.clap,
+# lv2/ into ~/.lv2), with stripped objects
 # that export and need what a plug-in should, a renderer that runs, no build
 # path inside; SHA256SUMS covers every file and holds.
 # Usage: check_archives.sh DIST TREES
@@ -59,6 +60,18 @@ project_texts() {
         fail "$top: LICENSE or README.md is not the project's"
 }
 
+# elf_plugin FILE [EXPORT...]: a stripped object of the archive, for the
+# machine $elf_machine (as readelf names it), that exports what
+# check_library.sh is given and needs only libc and libm.
+elf_plugin() {
+    object=$1
+    shift
+    readelf -h "$unpacked/$object" | grep -Eq "^ *Machine: *$elf_machine\$" ||
+        fail "$top: $object is not for $elf_machine: $(readelf -h "$unpacked/$object" | grep Machine:)"
+    stripped "$unpacked/$object"
+    sh "$source_dir/tests/check_library.sh" "$unpacked/$object" "$@" || fail "$top: $object"
+}
+
 # linux PLATFORM TREE PLUGIN
 linux() {
     unpack "lumpet-$version-linux-$1.tar.gz"
@@ -66,18 +79,22 @@ linux() {
     if [ -f "$2/lumpet-render" ]; then
         renderer="lumpet-render lumpet-render.1"
     fi
+    case $1 in
+    x86_64) elf_machine="Advanced Micro Devices X86-64" ;;
+    i386) elf_machine="Intel 80386" ;;
+    aarch64) elf_machine=AArch64 ;;
+    esac
+    module=vst3/$(vst3_module "$1")
     # shellcheck disable=SC2046,SC2086
-    holds LICENSE README.md "vst/$3" $renderer $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
+    holds LICENSE README.md "vst/$3" "$module" clap/Lumpet.clap $renderer \
+        $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
     project_texts
-    sh "$source_dir/tests/check_library.sh" "$unpacked/vst/$3" || fail "$top: vst/$3"
-    stripped "$unpacked/vst/$3"
+    elf_plugin "vst/$3"
+    elf_plugin "$module" GetPluginFactory ModuleEntry ModuleExit
+    elf_plugin clap/Lumpet.clap clap_entry
     for file in $(bundle_files "$2"); do
         case $file in
-        *.so)
-            stripped "$unpacked/lv2/Lumpet.lv2/$file"
-            sh "$source_dir/tests/check_library.sh" "$unpacked/lv2/Lumpet.lv2/$file" lv2_descriptor ||
-                fail "$top: lv2/Lumpet.lv2/$file"
-            ;;
+        *.so) elf_plugin "lv2/Lumpet.lv2/$file" lv2_descriptor ;;
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac
     done
@@ -109,16 +126,28 @@ renders x86_64
 need qemu-aarch64 qemu-user
 renders aarch64 qemu-aarch64 -L /
 
+# The zip: for each word size a VST 2 DLL, a module in the one VST3 bundle and
+# a CLAP file, each of the machine its name or folder says.
 unpack "lumpet-$version-windows.zip"
-holds INSTALL.txt LICENSE README.md Lumpet32.dll Lumpet64.dll
+win64="Lumpet64.dll vst3/Lumpet.vst3/Contents/x86_64-win/Lumpet.vst3 clap/64-bit/Lumpet64.clap"
+win32="Lumpet32.dll vst3/Lumpet.vst3/Contents/x86-win/Lumpet.vst3 clap/32-bit/Lumpet32.clap"
+# shellcheck disable=SC2086
+holds INSTALL.txt LICENSE README.md $win64 $win32
 project_texts
-for dll in "x86_64 Lumpet64.dll pei-x86-64" "i686 Lumpet32.dll pei-i386"; do
-    set -- $dll
-    objdump=$1-w64-mingw32-objdump
-    "$objdump" -f "$unpacked/$2" | grep -q "file format $3" || fail "$2 is not $3"
-    sh "$source_dir/tests/windows/check_dll.sh" "$objdump" "$unpacked/$2" || fail "$top: $2"
-    if "$objdump" -h "$unpacked/$2" | grep -q '\.debug_'; then
-        fail "$2 is not stripped"
+# dll OBJDUMP-MACHINE FORMAT FILE [EXPORT...]
+dll() {
+    objdump=$1-w64-mingw32-objdump format=$2 object=$3
+    shift 3
+    "$objdump" -f "$unpacked/$object" | grep -q "file format $format" || fail "$object is not $format"
+    sh "$source_dir/tests/windows/check_dll.sh" "$objdump" "$unpacked/$object" "$@" || fail "$top: $object"
+    if "$objdump" -h "$unpacked/$object" | grep -q '\.debug_'; then
+        fail "$object is not stripped"
     fi
+}
+for machine in "x86_64 pei-x86-64 $win64" "i686 pei-i386 $win32"; do
+    set -- $machine
+    dll "$1" "$2" "$3"
+    dll "$1" "$2" "$4" GetPluginFactory InitDll ExitDll
+    dll "$1" "$2" "$5" clap_entry
 done
 echo "the archives are as they should be"

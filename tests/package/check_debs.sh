@@ -53,19 +53,23 @@ check_deb() {
     done
 }
 
-# lumpet: the 64-bit objects; lumpet-vst32: the 32-bit plug-in and its doc folder.
+# lumpet: the 64-bit objects; lumpet-vst32: the 32-bit VST 2 plug-in, its
+# module in the VST3 bundle and its doc folder, and no Lumpet.clap (the
+# 64-bit package's path).
 docs() {
     for doc in README.md changelog.gz copyright; do echo "usr/share/doc/$1/$doc"; done
 }
-whole() {  # TREE PLUGIN
-    echo usr/bin/lumpet-render usr/share/man/man1/lumpet-render.1.gz "usr/lib/vst/$2"
+whole() {  # TREE PLUGIN MACHINE
+    echo usr/bin/lumpet-render usr/share/man/man1/lumpet-render.1.gz "usr/lib/vst/$2" \
+        "usr/lib/vst3/$(vst3_module "$3")" usr/lib/clap/Lumpet.clap
     docs lumpet
     bundle_files "$1" | sed 's|^|usr/lib/lv2/Lumpet.lv2/|'
 }
 # shellcheck disable=SC2046
-check_deb "lumpet_${version}_amd64.deb" amd64 $(whole "$trees/linux-x64" Lumpet64.so)
+check_deb "lumpet_${version}_amd64.deb" amd64 $(whole "$trees/linux-x64" Lumpet64.so x86_64)
 # shellcheck disable=SC2046
-check_deb "lumpet-vst32_${version}_i386.deb" i386 usr/lib/vst/Lumpet32.so $(docs lumpet-vst32)
+check_deb "lumpet-vst32_${version}_i386.deb" i386 usr/lib/vst/Lumpet32.so \
+    "usr/lib/vst3/$(vst3_module i386)" $(docs lumpet-vst32)
 # shellcheck disable=SC2046
-check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so)
+check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so aarch64)
 echo "the Debian packages are as they should be"

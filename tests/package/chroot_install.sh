@@ -10,6 +10,12 @@ set -eu
 dist=$(cd "$1" && pwd) trees=$(cd "$2" && pwd)
 need mmdebstrap mmdebstrap
 need lv2info lilv-utils
+# The scanners installed_checks.sh runs on the installed plug-ins: asked for
+# here, so that a missing one skips (fails under CI=true) as a missing host
+# does, not as a failed install inside the chroot's hook.
+need /usr/lib/ardour7/ardour-vst-scanner ardour
+need /usr/lib/ardour7/ardour-vst3-scanner ardour
+need "/usr/lib/$(uname -m)-linux-gnu/qtractor/qtractor_plugin_scan" qtractor
 version=$(cat "$trees/linux-x64/package/version")
 debs="$dist/lumpet_${version}_amd64.deb $dist/lumpet-vst32_${version}_i386.deb"
 for deb in $debs; do

@@ -2,8 +2,9 @@
 # What a user does with the installed packages, inside the system ROOT (a
 # chroot mmdebstrap has made and mounted): install them with apt, ask
 # lumpet-render its version, render with the installed
-# /usr/lib/vst/Lumpet64.so, let Ardour's scanner take that file, let lilv
-# find the bundle, let the dynamic loader resolve what each plug-in needs;
+# /usr/lib/vst/Lumpet64.so, let Ardour's scanners take that file and the
+# installed VST3 bundle, qtractor's the installed Lumpet.clap, let lilv find
+# the LV2 bundle, let the dynamic loader resolve what each plug-in needs;
 # then purge the packages and find none of their files left.
 # Usage: installed_checks.sh ROOT TREES DEB...
 set -eu
@@ -32,10 +33,16 @@ echo "apt installed: $(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$work/apt.log" 
 # shellcheck disable=SC2086
 inside dpkg-query -L $packages | sed "/^$/d" | LC_ALL=C sort -u > "$work/files"
 
-for loader in "/lib64/ld-linux-x86-64.so.2 Lumpet64.so" "/lib/ld-linux.so.2 Lumpet32.so"; do
+x64="/usr/lib/vst/Lumpet64.so /usr/lib/vst3/$(vst3_module x86_64) /usr/lib/clap/Lumpet.clap"
+x86="/usr/lib/vst/Lumpet32.so /usr/lib/vst3/$(vst3_module i386)"
+for loader in "/lib64/ld-linux-x86-64.so.2 $x64" "/lib/ld-linux.so.2 $x86"; do
     set -- $loader
-    needs=$(inside "$1" --list "/usr/lib/vst/$2") && ! echo "$needs" | grep -q "not found" ||
-        fail "/usr/lib/vst/$2 needs what the system lacks: $needs"
+    ld=$1
+    shift
+    for object in "$@"; do
+        needs=$(inside "$ld" --list "$object") && ! echo "$needs" | grep -q "not found" ||
+            fail "$object needs what the system lacks: $needs"
+    done
 done
 echo "the dynamic loader finds all that each installed plug-in needs"
 
@@ -55,6 +62,11 @@ echo "the installed lumpet-render rendered the demo through /usr/lib/vst/Lumpet6
 
 sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst "$root/usr/lib/vst/Lumpet64.so" ||
     fail "Ardour's scanner refuses the installed /usr/lib/vst/Lumpet64.so"
+# The bundle as both packages left it, with the i386 module beside the x86-64 one.
+sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst3 "$root/usr/lib/vst3/Lumpet.vst3" ||
+    fail "Ardour's VST3 scanner refuses the installed /usr/lib/vst3/Lumpet.vst3"
+sh "$source_dir/tests/hosts/real/qtractor_scan.sh" CLAP "$root/usr/lib/clap/Lumpet.clap" ||
+    fail "qtractor's scanner refuses the installed /usr/lib/clap/Lumpet.clap"
 info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
     fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"
 echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||

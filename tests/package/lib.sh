@@ -16,6 +16,12 @@ bundle_files() {
     fi
 }
 
+# The Linux module of the VST3 bundle for MACHINE (x86_64, i386, aarch64),
+# relative to the folder that holds the bundle.
+vst3_module() {
+    echo "Lumpet.vst3/Contents/$1-linux/Lumpet.so"
+}
+
 # No file below $1 may hold the path of the tree that built it.
 no_build_paths() {
     found=$(grep -rlaF "$source_dir" "$1" || true)

@@ -27,8 +27,8 @@ if [ "$edition" = vst ]; then
     scan "$work/vst/NotAPlugin.so"
 else
     install_vst3_bundle "$2"
-    mkdir -p "$HOME/.vst3/NotAPlugin.vst3/Contents/x86_64-linux"
-    printf 'not a plug-in\n' > "$HOME/.vst3/NotAPlugin.vst3/Contents/x86_64-linux/NotAPlugin.so"
+    mkdir -p "$HOME/.vst3/NotAPlugin.vst3/Contents/$(uname -m)-linux"
+    printf 'not a plug-in\n' > "$HOME/.vst3/NotAPlugin.vst3/Contents/$(uname -m)-linux/NotAPlugin.so"
     scan "$HOME/.vst3/NotAPlugin.vst3"
 fi
 if grep -rqs "<$tag" "$cache"; then

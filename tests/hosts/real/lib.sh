@@ -44,14 +44,15 @@ install_plugin() {
 
 # Copies the VST3 bundle into ~/.vst3 of the private home, the first of the
 # three folders where Ardour looks (it takes no other from the environment),
-# dated back as install_plugin does; $module is the module inside it.
+# dated back as install_plugin does; $module is the module inside it for
+# this machine (an installed bundle may hold other machines' too).
 install_vst3_bundle() {
     [ -d "$1/Contents" ] || fail "no VST3 bundle at $1"
     mkdir -p "$HOME/.vst3"
     cp -R "$1" "$HOME/.vst3/"
     bundle="$HOME/.vst3/$(basename "$1")"
-    module=$(find "$bundle/Contents" -name 'Lumpet.so')
-    [ -n "$module" ] || fail "no module in $bundle"
+    module=$bundle/Contents/$(uname -m)-linux/Lumpet.so
+    [ -f "$module" ] || fail "no module for $(uname -m) in $bundle"
     find "$bundle" -exec touch -d "@$(($(date +%s) - 10))" {} +
 }
 
