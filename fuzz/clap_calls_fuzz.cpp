@@ -21,9 +21,9 @@
 #include "clap/interface/extensions.h"
 #include "clap/interface/plugin.h"
 #include "clap/interface/process.h"
+#include "fuzz/clap_host_objects.h"
 #include "fuzz/session.h"
 #include "fuzz/stereo_block.h"
-#include "fuzz/clap_host_objects.h"
 
 using namespace fuzzclap;
 
@@ -35,11 +35,19 @@ constexpr char kId[] = "com.hollowmere.lumpet";
 const clap_plugin_entry* entry = nullptr;
 const clap_plugin_factory* factory = nullptr;
 
+// The host record: it offers no extension and counts every call the plug-in makes.
 int hostCalls = 0;
-const void* hostExtension(const clap_host*, const char*) { return ++hostCalls, nullptr; }
-void hostRequest(const clap_host*) { ++hostCalls; }
-const clap_host kHost{kClapVersion,  nullptr,     "fuzz",      "", "", "1.0",
-                      hostExtension,     hostRequest, hostRequest, hostRequest};
+const void* hostExtension(const clap_host*, const char*)
+{
+    ++hostCalls;
+    return nullptr;
+}
+void hostRequest(const clap_host*)
+{
+    ++hostCalls;
+}
+const clap_host kHost{kClapVersion, nullptr,       "fuzz",      "",          "", "1.0",
+                      hostExtension, hostRequest, hostRequest, hostRequest};
 
 enum class Stage { inactive, active, processing };
 

@@ -15,7 +15,6 @@
 
 namespace fuzzclap {
 
-
 // An input event list: each event in an allocation of exactly its size, so
 // that a read past the size is a sanitizer report. The list may claim fewer
 // events than it holds, or more (get then answers null).

@@ -36,7 +36,6 @@ constexpr int kMaxSteps = 512;
 
 IPluginFactory* factory = nullptr;
 
-// Bytes past what a call may write, which must keep the canary.
 // What the harness knows of the instance: its three sides and how many
 // references it holds, which is every reference there is.
 struct Instance {

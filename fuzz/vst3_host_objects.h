@@ -17,7 +17,6 @@ namespace fuzzvst3 {
 
 using namespace vst3;
 
-
 // A host object the plug-in may borrow during a call but must give back.
 template <class Interface>
 class Borrowed : public Interface {
