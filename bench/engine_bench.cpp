@@ -1,5 +1,6 @@
-// Times the engine's two paths block by block, and the LV2 edition's run()
-// as a host calls it. Each benchmark runs one instance's state through a
+// Times the engine's two paths block by block, and the LV2, VST3 and CLAP
+// editions' processing calls as a host makes them (the VST3 and CLAP ones
+// through the tests' own hosts, tests/vst3 and tests/clap). Each benchmark runs one instance's state through a
 // 2-second signal, block after block, wrapping round at its end. Reports
 // nanoseconds per stereo frame ("ns/frame") and how many times faster than
 // real time at 44.1 kHz ("x_realtime").
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "bench/bench_input.h"
 #include "bench/lv2_instance.h"
 #include "engine/engine.h"
+#include "tests/clap/clap_host.h"
+#include "tests/vst3/vst3_host.h"
 
 namespace {
 
@@ -87,6 +92,64 @@ void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t bl
     });
 }
 
+[[noreturn]] void giveUp(const char* what)
+{
+    std::fprintf(stderr, "bench: %s\n", what);
+    std::exit(1);
+}
+
+// The VST3 edition on its 32-bit path: one process call per block, the
+// parameters set beforehand as a host sets them (a 0-frame call with one
+// point per parameter), so no block carries a queue.
+void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+{
+    std::vector<float> inLeft = samplesOf<float>(signal.left);
+    std::vector<float> inRight = samplesOf<float>(signal.right);
+    std::vector<float> outLeft(blockSize);
+    std::vector<float> outRight(blockSize);
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    vst3host::Plugin plugin(vst3::kSample32, kSampleRate);
+    if (plugin.processor == nullptr) {
+        giveUp("no VST3 instance");
+    }
+    plugin.set(kMovingFilter);
+    vst3::tresult result = vst3::kResultOk;
+    timeBlocks(bench, blockSize, [&](std::size_t at) {
+        float* inputs[2] = {inLeft.data() + at, inRight.data() + at};
+        result |= plugin.process(inputs, outputs, blockSize);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    });
+    if (result != vst3::kResultOk) {
+        giveUp("a VST3 process call failed");
+    }
+}
+
+// The CLAP edition on its 32-bit path: empty event lists, the parameters
+// set beforehand by a flush.
+void runClap(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+{
+    std::vector<float> inLeft = samplesOf<float>(signal.left);
+    std::vector<float> inRight = samplesOf<float>(signal.right);
+    std::vector<float> outLeft(blockSize);
+    std::vector<float> outRight(blockSize);
+    float* const outputs[2] = {outLeft.data(), outRight.data()};
+    claphost::Plugin plugin(true, kSampleRate);
+    plugin.set(kMovingFilter);
+    const claphost::EventList none;
+    bool allContinued = true;
+    timeBlocks(bench, blockSize, [&](std::size_t at) {
+        float* const inputs[2] = {inLeft.data() + at, inRight.data() + at};
+        allContinued &= plugin.process(inputs, outputs, static_cast<std::uint32_t>(blockSize),
+                                       none) == CLAP_PROCESS_CONTINUE;
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    });
+    if (!allContinued) {
+        giveUp("a CLAP process call did not answer CONTINUE");
+    }
+}
+
 void registerAll()
 {
     static const StereoSignal music = musicLike(kSignalFrames, kSampleRate);
@@ -110,6 +173,12 @@ void registerAll()
                                          });
             benchmark::RegisterBenchmark(("lv2" + suffix).c_str(), [=](benchmark::State& s) {
                 runLv2(s, *signal, blockSize);
+            });
+            benchmark::RegisterBenchmark(("vst3" + suffix).c_str(), [=](benchmark::State& s) {
+                runVst3(s, *signal, blockSize);
+            });
+            benchmark::RegisterBenchmark(("clap" + suffix).c_str(), [=](benchmark::State& s) {
+                runClap(s, *signal, blockSize);
             });
         }
     }

@@ -1,6 +1,10 @@
-// libFuzzer target: loads both editions like a host; the input's first byte
-// picks one (even: VST2, odd: LV2, see lv2_calls_fuzz.cpp). For the VST2
-// edition it makes one instance through the entry point and plays the
+// libFuzzer target: loads the four editions like a host; the input's first
+// byte picks one (modulo 4: 0 VST2, 1 LV2, 2 VST3, 3 CLAP; see
+// lv2_calls_fuzz.cpp, vst3_calls_fuzz.cpp and clap_calls_fuzz.cpp). One run
+// shares its time among them as the corpus does: libFuzzer mutates inputs
+// of each edition and keeps those that reach new code, and at the end the
+// run prints each edition's share of the inputs and of the time. For the
+// VST2 edition it makes one instance through the entry point and plays the
 // sequence of host calls that the rest of the input decodes to: dispatcher
 // opcodes -10..100 with any index, value and opt, parameter calls with any
 // index and value, chunks of any size and content, sample-rate changes and
@@ -9,6 +13,7 @@
 // fair ends the run as a fault.
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +27,6 @@
 namespace {
 
 constexpr std::size_t kTextBuffer = 1024;
-constexpr unsigned char kCanary = 0xA5;
 constexpr int kMaxSteps = 512;
 
 VstEntryProc entry = nullptr;
@@ -194,11 +198,36 @@ void* openLibrary(const char* variable, const char* built)
     return library;
 }
 
+// Inputs and seconds per edition, printed when the run ends.
+struct Share {
+    const char* name;
+    unsigned long long inputs;
+    std::chrono::steady_clock::duration time;
+};
+Share shares[4] = {{"VST2", 0, {}}, {"LV2", 0, {}}, {"VST3", 0, {}}, {"CLAP", 0, {}}};
+
+void printShares()
+{
+    std::fprintf(stderr, "editions:");
+    for (const Share& share : shares) {
+        std::fprintf(stderr, " %s %llu inputs %.1f s;", share.name, share.inputs,
+                     std::chrono::duration<double>(share.time).count());
+    }
+    std::fprintf(stderr, "\n");
+}
+
+void playVst2(FuzzInput& in);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     loadLv2(openLibrary("LUMPET_LV2_PLUGIN", LUMPET_FUZZ_LV2_PLUGIN));
+    loadVst3(openLibrary("LUMPET_VST3_PLUGIN", LUMPET_FUZZ_VST3_PLUGIN));
+    const char* clapPath = std::getenv("LUMPET_CLAP_PLUGIN");
+    clapPath = clapPath != nullptr ? clapPath : LUMPET_FUZZ_CLAP_PLUGIN;
+    loadClap(openLibrary("LUMPET_CLAP_PLUGIN", clapPath), clapPath);
+    std::atexit(printShares);
     void* library = openLibrary("LUMPET_PLUGIN", LUMPET_FUZZ_PLUGIN);
     entry = reinterpret_cast<VstEntryProc>(dlsym(library, "VSTPluginMain"));
     if (entry == nullptr) {
@@ -211,10 +240,32 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
-    if (in.byte() % 2 == 1) {
+    const std::uint8_t edition = in.byte() % 4;
+    const auto start = std::chrono::steady_clock::now();
+    switch (edition) {
+    case 0:
+        playVst2(in);
+        break;
+    case 1:
         playLv2(in);
-        return 0;
+        break;
+    case 2:
+        playVst3(in);
+        break;
+    default:
+        playClap(in);
+        break;
     }
+    shares[edition].time += std::chrono::steady_clock::now() - start;
+    ++shares[edition].inputs;
+    return 0;
+}
+
+namespace {
+
+// One VST2 instance's life as the input decodes it.
+void playVst2(FuzzInput& in)
+{
     // The host's version answer; a version of 0, or no callback at all, means no host.
     constexpr VstIntPtr kVersions[] = {kVstVersion, 2, 1, -1, 0, 0};
     const std::uint8_t pick = in.byte() % 6;
@@ -224,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (effect != nullptr) {
             fail("an instance without a host");
         }
-        return 0;
+        return;
     }
     if (effect == nullptr || effect->magic != kEffectMagic) {
         fail("no instance from the entry point");
@@ -248,5 +299,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (open) {
         effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     }
-    return 0;
 }
+
+}  // namespace

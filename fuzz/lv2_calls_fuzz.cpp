@@ -57,16 +57,6 @@ struct Instance {
     bool inputsModest = true;
 };
 
-double pickRate(FuzzInput& in)
-{
-    constexpr double kRates[] = {0.0, -1.0, -44100.0, 1.0, 768000.0, 44100.0, 48000.0, 1e300,
-                                 std::numeric_limits<double>::quiet_NaN(),
-                                 std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(), -0.0};
-    const std::size_t pick = in.below(sizeof kRates / sizeof kRates[0] + 1);
-    return pick < sizeof kRates / sizeof kRates[0] ? kRates[pick] : in.anyDouble();
-}
-
 void playConnect(Instance& s)
 {
     Buffers& b = buffers();
@@ -246,7 +236,7 @@ void playLv2(FuzzInput& in)
     static const LV2_Feature unknown = {"urn:fuzz:unknown-feature", nullptr};
     static const LV2_Feature* const noFeatures[] = {nullptr};
     static const LV2_Feature* const someFeatures[] = {&unknown, nullptr};
-    const double rate = pickRate(in);
+    const double rate = pickHostRate(in);
     trace("instantiate(%g)\n", rate);
     const LV2_Handle handle = descriptor->instantiate(descriptor, rate, "/nonexistent/Lumpet.lv2/",
                                                       in.byte() % 2 == 0 ? noFeatures : someFeatures);
