@@ -69,10 +69,7 @@ constexpr ParameterValues defaultParameterValues()
     return values;
 }
 
-// Out-of-range indices, negative ones included: the setter ignores them, the
-// getter reads 0.0 and the text operations write nothing.
+// Out-of-range indices, negative ones included: the setter ignores them and
+// the getter reads 0.0.
 void setParameterValue(ParameterValues& values, std::int32_t index, float value);
 float getParameterValue(const ParameterValues& values, std::int32_t index);
-void writeParameterName(std::int32_t index, char* text);
-void writeParameterLabel(std::int32_t index, char* text);
-void writeParameterDisplay(const ParameterValues& values, std::int32_t index, char* text);

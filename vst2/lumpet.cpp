@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "common/x87_guard.h"
-#include "version/version.h"
 #include "common/hosttext.h"
+#include "common/x87_guard.h"
+#include "params/display.h"
+#include "version/version.h"
 
 namespace {
 
@@ -109,19 +110,28 @@ void Lumpet::getProgramName(char* name)
     copyHostText(name, programName, kVstMaxProgNameLen);
 }
 
+// The text operations write nothing for an index out of range.
 void Lumpet::getParameterLabel(VstInt32 index, char* label)
 {
-    writeParameterLabel(index, label);
+    if (isParameterIndex(index)) {
+        copyHostText(label, "", kVstMaxParamStrLen);
+    }
 }
 
 void Lumpet::getParameterDisplay(VstInt32 index, char* text)
 {
-    writeParameterDisplay(values, index, text);
+    if (isParameterIndex(index)) {
+        char display[kDisplayTextSize];
+        formatDisplayText(values.*kParameterTable[index].field, display);
+        copyHostText(text, display, kVstMaxParamStrLen);
+    }
 }
 
 void Lumpet::getParameterName(VstInt32 index, char* text)
 {
-    writeParameterName(index, text);
+    if (isParameterIndex(index)) {
+        copyHostText(text, kParameterTable[index].name, kVstMaxParamStrLen);
+    }
 }
 
 // Host thread, also while audio runs; fills the instance's own buffer.
