@@ -6,6 +6,23 @@
 
 #include "params/chunk.h"
 
+// Moves `count` bytes at `bytes` through `move(at, left)`, which answers how
+// many it moved and is called again for the rest; false as soon as a call
+// moves none, fails (below 0) or claims more than it was given.
+template <class Move>
+bool moveAllBytes(unsigned char* bytes, std::int64_t count, Move& move)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const std::int64_t moved = move(bytes + done, count - done);
+        if (moved <= 0 || moved > count - done) {
+            return false;
+        }
+        done += moved;
+    }
+    return true;
+}
+
 // `write(bytes, count)` answers how many bytes it took, 0 or less when it took
 // none; it is called again for the rest until all have gone. True when the
 // whole chunk went.
@@ -14,15 +31,7 @@ bool writeChunkToStream(const ParameterValues& values, Write&& write)
 {
     unsigned char chunk[kChunkSize];
     saveChunk(values, chunk);
-    std::int64_t sent = 0;
-    while (sent < kChunkSize) {
-        const std::int64_t moved = write(chunk + sent, kChunkSize - sent);
-        if (moved <= 0 || moved > kChunkSize - sent) {
-            return false;
-        }
-        sent += moved;
-    }
-    return true;
+    return moveAllBytes(chunk, kChunkSize, write);
 }
 
 // `read(bytes, count)` answers how many bytes it gave, 0 at the end, below 0
@@ -33,13 +42,8 @@ template <class Read>
 bool readChunkFromStream(ParameterValues& values, Read&& read, bool refuseMore)
 {
     unsigned char chunk[kChunkSize + 1];  // one byte more, to see whether the stream ends
-    std::int64_t got = 0;
-    while (got < kChunkSize) {
-        const std::int64_t moved = read(chunk + got, kChunkSize - got);
-        if (moved <= 0 || moved > kChunkSize - got) {
-            return false;
-        }
-        got += moved;
+    if (!moveAllBytes(chunk, kChunkSize, read)) {
+        return false;
     }
     if (refuseMore && read(chunk + kChunkSize, 1) != 0) {
         return false;
