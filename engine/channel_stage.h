@@ -11,6 +11,9 @@ constexpr double kQuietThreshold = 1.18e-23;
 constexpr double kNoiseScale = 1.18e-17;
 constexpr double kMaxCutoff = 1.225;
 constexpr double kMinDamping = 0.001;
+// Far beyond any state audio drives the filter to (a stable filter keeps its
+// states within a few dozen times its input's peak) and far below overflow.
+constexpr double kFilterBound = 1e10;
 
 // The block's values in both lanes, for the channel stage.
 struct BlockLanes {
@@ -108,4 +111,24 @@ inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffB
     const Lanes band = c.filterBand;
     c.filterLow = c.filterLow + cutoff * band;
     c.filterBand = band + cutoff * ((damping * x - c.filterLow) - damping * band);
+
+    // Each setting of the coefficients is stable, but a fast envelope that
+    // switches them frame by frame can make the recurrence grow without bound
+    // from full-scale input, and an enormous sample overflows it. A filter
+    // past the bound (or NaN) has left audio for good: that channel starts
+    // again at once from its construction values, its noise state kept, so
+    // neither this frame's output nor a later one runs away.
+    const LaneMask bounded = (abs(c.filterLow) <= Lanes::both(kFilterBound)) &
+                             (abs(c.filterBand) <= Lanes::both(kFilterBound));
+    if (!all(bounded)) {
+        const Lanes zero = Lanes::both(0.0);
+        Lanes ChannelLanes::*const zeroed[] = {&ChannelLanes::heldNewest, &ChannelLanes::heldMiddle,
+                                               &ChannelLanes::heldOldest, &ChannelLanes::holdSum,
+                                               &ChannelLanes::envelope,   &ChannelLanes::filterLow,
+                                               &ChannelLanes::filterBand};
+        for (Lanes ChannelLanes::*field : zeroed) {
+            c.*field = select(bounded, c.*field, zero);
+        }
+        c.holdPhase = select(bounded, c.holdPhase, one);
+    }
 }

@@ -101,9 +101,10 @@ ChannelState initialChannel(std::uint32_t seed)
     return c;
 }
 
-// A finite input can still overflow the filter (an enormous sample): a channel
+// The channel stage keeps the filter bounded; the held values can still
+// overflow (a long run of enormous samples summed into a hold). A channel
 // whose state is no longer finite starts again from its construction values,
-// keeping its noise state, instead of giving NaN or infinity for good.
+// keeping its noise state, instead of carrying infinity for good.
 void recoverIfNotFinite(ChannelState& c)
 {
     const double fields[] = {c.heldNewest, c.heldMiddle, c.heldOldest, c.holdSum,

@@ -6,7 +6,7 @@
 // The platform's implementation, chosen here and nowhere else, gives:
 //   Lanes: of(left, right), both(x), load(p), storeTo(p), left(), right();
 //   + - * and abs; the ordered comparisons > >= <=, false in a lane holding
-//     a NaN, giving a LaneMask; & on masks, any(m), select(m, a, b) = m ? a : b;
+//     a NaN, giving a LaneMask; & on masks, any(m), all(m), select(m, a, b) = m ? a : b;
 //   maxOf(a, b), minOf(a, b): std::fmax and std::fmin per lane, for a bound b
 //     that is neither zero nor NaN and an a that is no signaling NaN
 //     (arithmetic never gives one). Then nothing is left to the library's

@@ -36,6 +36,7 @@ inline LaneMask operator>=(Lanes a, Lanes b) { return {vcgeq_f64(a.v, b.v)}; }
 inline LaneMask operator<=(Lanes a, Lanes b) { return {vcleq_f64(a.v, b.v)}; }
 inline LaneMask operator&(LaneMask a, LaneMask b) { return {vandq_u64(a.bits, b.bits)}; }
 inline bool any(LaneMask m) { return vmaxvq_u32(vreinterpretq_u32_u64(m.bits)) != 0; }
+inline bool all(LaneMask m) { return vminvq_u32(vreinterpretq_u32_u64(m.bits)) != 0; }
 
 // Per lane: m ? a : b.
 inline Lanes select(LaneMask m, Lanes a, Lanes b)

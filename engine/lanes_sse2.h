@@ -33,6 +33,7 @@ inline LaneMask operator>=(Lanes a, Lanes b) { return {_mm_cmpge_pd(a.v, b.v)}; 
 inline LaneMask operator<=(Lanes a, Lanes b) { return {_mm_cmple_pd(a.v, b.v)}; }
 inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_pd(a.bits, b.bits)}; }
 inline bool any(LaneMask m) { return _mm_movemask_pd(m.bits) != 0; }
+inline bool all(LaneMask m) { return _mm_movemask_pd(m.bits) == 3; }
 
 // Per lane: m ? a : b.
 inline Lanes select(LaneMask m, Lanes a, Lanes b)

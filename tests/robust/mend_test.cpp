@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/channel_stage.h"
 #include "engine/engine.h"
 #include "tests/robust/unmended_engine.h"
 
@@ -228,31 +229,87 @@ TEST(Mend, NanAndInfinityOnThe32BitPathLeaveBothPathsFinite)
     EXPECT_FALSE(allFinite(reference));
 }
 
-// Samples big enough to overflow the filter within a block: once the block is
-// done the channel starts again from its construction values, its noise
-// state excepted, where the unmended state stays non-finite.
-TEST(Mend, AChannelThatOverflowsStartsAgainAfterTheBlock)
+// Samples big enough to overflow the filter: the channel starts again from
+// its construction values (noise state kept) at the frame it overflows, so
+// even that block's outputs are finite, where the unmended state stays
+// non-finite; the other channel goes on untouched.
+TEST(Mend, AChannelThatOverflowsStartsAgainAtThatFrame)
 {
     const Case& c = kCases[0];
     EngineState mended = initialEngineState(31337u, 27182u);
     EngineState unmended = mended;
     std::uint32_t seed = 5;
-    std::vector<double> left = finiteInput<double>(64, seed, 0);
-    std::vector<double> right = finiteInput<double>(64, seed, 0);
+    std::vector<double> left = finiteInput<double>(28, seed, 0);
+    std::vector<double> right = finiteInput<double>(28, seed, 0);
     for (std::size_t i = 0; i < 8; ++i) {
         left[20 + i] = (i % 2 == 0 ? 1.0 : -1.0) * DBL_MAX;
     }
     std::vector<double> out[2], reference[2];
-    blockBoth(mended, unmended, c, left, right, 64, out, reference);
+    blockBoth(mended, unmended, c, left, right, 28, out, reference);
 
     ASSERT_FALSE(std::isfinite(unmended.left.filterLow) && std::isfinite(unmended.left.filterBand))
         << "the fixture should overflow the unmended filter";
+    EXPECT_TRUE(allFinite(out));
+    EXPECT_EQ(out[0][27], 0.0);  // the last frame overflowed too: it starts from silence
     ChannelState fresh = initialEngineState(mended.left.noiseState, 1u).left;
     expectSameChannel(mended.left, fresh);
     EXPECT_EQ(mended.left.noiseState, unmended.left.noiseState);
-    expectSameChannel(mended.right, unmended.right);  // the other channel goes on untouched
+    expectSameChannel(mended.right, unmended.right);
 
     blockBoth(mended, unmended, c, finiteInput<double>(64, seed, 0), finiteInput<double>(64, seed, 0),
               64, out, reference);
     EXPECT_TRUE(allFinite(out));
+}
+
+// Settings whose every frame is stable can still make the filter grow without
+// bound when the coefficients switch frame by frame: a fast envelope on a
+// full-scale input at high frequency, or automation that moves BaseRes every
+// frame. Unmended, the output runs away to infinity; mended, it is the
+// unmended output bit for bit until the filter passes the bound, silence at
+// that frame (the channel starts again) and bounded and finite throughout.
+TEST(Mend, AFilterThatDivergesStartsAgainBeforeItsOutputRunsAway)
+{
+    struct Diverging {
+        const char* name;
+        ParameterValues values;
+        std::int32_t blockFrames;
+        float baseResEveryOtherBlock;  // below 0: no automation
+    };
+    const Diverging kFixtures[] = {
+        {"fast envelope", {0.0f, 0.0f, 0.0f, 1.0f, 0.75f, 1.0f, 1.0f}, 4096, -1.0f},
+        {"automation every frame", {0.5f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f, 1.0f}, 1, 1.0f},
+    };
+    constexpr std::size_t kFrames = 1 << 16;
+    for (const Diverging& d : kFixtures) {
+        SCOPED_TRACE(d.name);
+        EngineState mended = initialEngineState(424242u, 171717u);
+        EngineState unmended = mended;
+        const double pattern[] = {0.0, 1.0, -1.0, -1.0};
+        std::vector<double> input(kFrames), out[2], reference[2];
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            input[i] = d.baseResEveryOtherBlock < 0.0f ? pattern[i % 4] : 0.0;
+        }
+        std::size_t firstDifference = kFrames;
+        double loudestUnmended = 0.0;
+        Case c{d.name, d.values, 44100.0f};
+        for (std::size_t at = 0; at < kFrames; at += static_cast<std::size_t>(d.blockFrames)) {
+            if (d.baseResEveryOtherBlock >= 0.0f) {
+                c.values.baseRes = (at / static_cast<std::size_t>(d.blockFrames)) % 2 == 0 ? 0.0f : d.baseResEveryOtherBlock;
+            }
+            const std::vector<double> block(input.begin() + static_cast<std::ptrdiff_t>(at),
+                                            input.begin() + static_cast<std::ptrdiff_t>(at) + d.blockFrames);
+            blockBoth(mended, unmended, c, block, block, d.blockFrames, out, reference);
+            ASSERT_TRUE(allFinite(out)) << "frame " << at;
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                ASSERT_LE(std::fabs(out[0][i]), kFilterBound * 32.0) << "frame " << at + i;
+                loudestUnmended = std::fmax(loudestUnmended, std::fabs(reference[0][i]));
+                if (firstDifference == kFrames && !sameBits(out[0][i], reference[0][i])) {
+                    firstDifference = at + i;
+                    EXPECT_EQ(out[0][i], 0.0) << "the channel should start again from silence";
+                }
+            }
+        }
+        EXPECT_FALSE(loudestUnmended <= 1e30) << "the fixture should make the unmended filter run away";
+        EXPECT_LT(firstDifference, kFrames);
+    }
 }

@@ -32,7 +32,7 @@ double guard(double x, std::uint32_t noise, bool mended)
 }
 
 double stage(Channel& c, const BlockValues& b, double cutoffBase, double dampingBase, double gain,
-             double x)
+             double x, bool mended)
 {
     c.envelope = std::fmax(c.envelope - b.releaseStep, std::fabs(x));
     c.holdPhase = c.holdPhase + b.attackStep;
@@ -53,6 +53,12 @@ double stage(Channel& c, const BlockValues& b, double cutoffBase, double damping
     double oldBand = c.filterBand;
     c.filterLow = c.filterLow + cutoff * oldBand;
     c.filterBand = oldBand + cutoff * ((damping * x - c.filterLow) - damping * oldBand);
+    // A filter state past 1e10 in magnitude, or NaN: the channel starts again.
+    if (mended && !(std::fabs(c.filterLow) <= 1e10 && std::fabs(c.filterBand) <= 1e10)) {
+        const std::uint32_t keep = c.noiseState;
+        c = Channel{};
+        c.noiseState = keep;
+    }
     return (c.filterLow - std::sin(c.filterBand * 0.5)) * gain;
 }
 
@@ -107,8 +113,8 @@ BlockValues Engine::run(Sample* l, Sample* r, int frames)
         double cutoffBase = one * freqTo + rf * freqFrom;
         double dampingBase = one * resTo + rf * resFrom;
         double gain = rf * gainFrom + one * gainTo;
-        double yL = stage(left, b, cutoffBase, dampingBase, gain, xL);
-        double yR = stage(right, b, cutoffBase, dampingBase, gain, xR);
+        double yL = stage(left, b, cutoffBase, dampingBase, gain, xL, mended);
+        double yR = stage(right, b, cutoffBase, dampingBase, gain, xR, mended);
         left.noiseState = xorshift(left.noiseState);
         right.noiseState = xorshift(right.noiseState);
         if constexpr (std::is_same_v<Sample, float>) {

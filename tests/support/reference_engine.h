@@ -32,7 +32,8 @@ public:
     float sampleRate = 44100.0f;
     // With false, the arithmetic as it stands without the recovery from
     // non-finite input and state: NaN and infinities pass the quiet-input
-    // guard, and nothing ever resets a channel.
+    // guard, and nothing ever resets a channel, also not a filter that runs
+    // past 1e10 in magnitude.
     bool mended = true;
     Channel left, right;
     double freqFrom = 0.5, freqTo = 0.5, resFrom = 0.5, resTo = 0.5, gainFrom = 1.0, gainTo = 1.0;
