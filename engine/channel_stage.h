@@ -120,15 +120,15 @@ inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffB
     // neither this frame's output nor a later one runs away.
     const LaneMask bounded = (abs(c.filterLow) <= Lanes::both(kFilterBound)) &
                              (abs(c.filterBand) <= Lanes::both(kFilterBound));
-    if (!all(bounded)) {
-        const Lanes zero = Lanes::both(0.0);
-        Lanes ChannelLanes::*const zeroed[] = {&ChannelLanes::heldNewest, &ChannelLanes::heldMiddle,
-                                               &ChannelLanes::heldOldest, &ChannelLanes::holdSum,
-                                               &ChannelLanes::envelope,   &ChannelLanes::filterLow,
-                                               &ChannelLanes::filterBand};
-        for (Lanes ChannelLanes::*field : zeroed) {
-            c.*field = select(bounded, c.*field, zero);
+    if (!all(bounded)) {  // rare: the construction values are made only here
+        const ChannelState initial = initialEngineState(1u, 1u).left;  // noise lives elsewhere
+        const ChannelLanes fresh = lanesOf(initial, initial);
+        Lanes ChannelLanes::*const fields[] = {
+            &ChannelLanes::heldNewest, &ChannelLanes::heldMiddle, &ChannelLanes::heldOldest,
+            &ChannelLanes::holdSum,    &ChannelLanes::holdPhase,  &ChannelLanes::envelope,
+            &ChannelLanes::filterLow,  &ChannelLanes::filterBand};
+        for (Lanes ChannelLanes::*field : fields) {
+            c.*field = select(bounded, c.*field, fresh.*field);
         }
-        c.holdPhase = select(bounded, c.holdPhase, one);
     }
 }
