@@ -1,0 +1,1 @@
+# The windowless editor: target lumpet_editor.
