@@ -69,6 +69,26 @@ Sample* const* stereoChannels(const AudioBusBuffers* buses, std::int32_t count,
     return channels != nullptr && channels[0] != nullptr && channels[1] != nullptr ? channels : nullptr;
 }
 
+// One bit per output channel that the block left all zeros (either sign):
+// hosts skip work on silent buffers, and a channel with any other sample is
+// never called silent.
+template <class Sample>
+std::uint64_t silentChannels(Sample* const* outputs, std::uint32_t frames)
+{
+    std::uint64_t flags = 0;
+    for (int channel = 0; channel < 2; ++channel) {
+        const Sample* samples = outputs[channel];
+        std::uint32_t i = 0;
+        while (i < frames && samples[i] == 0) {
+            ++i;
+        }
+        if (i == frames) {
+            flags |= std::uint64_t{1} << channel;
+        }
+    }
+    return flags;
+}
+
 }  // namespace
 
 LumpetVst3* LumpetVst3::create()
@@ -78,7 +98,7 @@ LumpetVst3* LumpetVst3::create()
 }
 
 // Factory thread: defaults and the instance's seeds.
-LumpetVst3::LumpetVst3()
+LumpetVst3::LumpetVst3() : latest(defaultParameterValues())
 {
     initEditionCore(core);
     shownValues = core.values;
@@ -195,12 +215,18 @@ tresult LumpetVst3::setActive(TBool state)
 // Host thread, also while audio runs: the values are written one float at a time.
 tresult LumpetVst3::loadComponentState(IBStream* state)
 {
-    return readState(state, core.values) ? kResultOk : kResultFalse;
+    if (!readState(state, core.values)) {
+        return kResultFalse;
+    }
+    latest.setAllByHost(core.values);
+    return kResultOk;
 }
 
+// Host thread: the latest values, also those set through the controller
+// since the last process call.
 tresult LumpetVst3::saveComponentState(IBStream* state)
 {
-    return writeState(state, core.values) ? kResultOk : kResultFalse;
+    return writeState(state, latest.latest()) ? kResultOk : kResultFalse;
 }
 
 // Exactly one stereo input and one stereo output.
@@ -253,7 +279,16 @@ tresult LumpetVst3::setProcessing(TBool /*state*/)
 tresult LumpetVst3::process(ProcessData& data)
 {
     const std::uint32_t frames = data.numSamples > 0 ? static_cast<std::uint32_t>(data.numSamples) : 0;
-    auto next = [this](ParameterChange& change) { return points.next(change); };
+    std::uint32_t changed = 0;  // one bit per parameter a point set (a NaN sets none)
+    auto next = [this, &changed](ParameterChange& change) {
+        if (!points.next(change)) {
+            return false;
+        }
+        if (change.value == change.value) {
+            changed |= 1u << change.id;
+        }
+        return true;
+    };
     const float* const* in32 = nullptr;
     float* const* out32 = nullptr;
     const double* const* in64 = nullptr;
@@ -269,15 +304,19 @@ tresult LumpetVst3::process(ProcessData& data)
     const bool run64 = in64 != nullptr && out64 != nullptr;
     const bool usable = frames == 0 || run32 || run64;
     points.gather(data.inputParameterChanges, usable ? frames : 0);
-    if (frames > 0 && usable) {
-        data.outputs[0].silenceFlags = 0;
-    }
     if (frames > 0 && run32) {
         processEditionBlock(core, in32, out32, frames, next);
+        data.outputs[0].silenceFlags = silentChannels(out32, frames);
     } else if (frames > 0 && run64) {
         processEditionBlock(core, in64, out64, frames, next);
+        data.outputs[0].silenceFlags = silentChannels(out64, frames);
     } else {
         processEditionBlock<float>(core, nullptr, nullptr, 0, next);
+    }
+    for (std::uint32_t id = 0; changed != 0; ++id, changed >>= 1) {
+        if ((changed & 1u) != 0) {
+            latest.setByQueue(id, core.values.*kParameterTable[id].field);
+        }
     }
     return usable ? kResultOk : kInvalidArgument;
 }
@@ -373,13 +412,17 @@ ParamValue LumpetVst3::getParamNormalized(ParamID id)
                                               ? static_cast<std::int32_t>(id) : -1);
 }
 
-// Host thread: what the controller shows; the processor learns it from the queues.
+// Host thread: what the controller shows, and the saved state; the
+// processor learns it from the queues.
 tresult LumpetVst3::setParamNormalized(ParamID id, ParamValue value)
 {
     if (id >= static_cast<ParamID>(kNumParameters)) {
         return kInvalidArgument;
     }
     applyHostValue(shownValues, id, value);
+    if (value == value) {  // a NaN sets nothing
+        latest.setByHost(id, shownValues.*kParameterTable[id].field);
+    }
     return kResultOk;
 }
 

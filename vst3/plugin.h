@@ -10,6 +10,7 @@
 #include "vst3/interface/component.h"
 #include "vst3/interface/controller.h"
 #include "vst3/interface/processor.h"
+#include "vst3/latest_values.h"
 #include "vst3/parameter_points.h"
 
 // IComponent and IEditController both declare getState and setState with
@@ -103,6 +104,7 @@ private:
     std::atomic<std::uint32_t> references{1};
     EditionCore core;              // the processor's values and engine
     ParameterValues shownValues;   // the controller's: what the host set or the state said
+    LatestValues latest;           // what the saved state holds: the last value set either way
     vst3::IComponentHandler* handler = nullptr;  // held with a reference while set
     ParameterPoints points;        // one block's queue points; audio thread only
 };
