@@ -331,3 +331,85 @@ TEST(Vst3Audio, InstancesDrawSeedsOfTheirOwn)
     Plugin a, b;
     EXPECT_NE(seedNumber(a), seedNumber(b));
 }
+
+// Values set through the controller alone reach the audio only through the
+// queues a host sends with them: until then the block runs on as before.
+TEST(Vst3Audio, ControllerValuesReachTheAudioOnlyThroughTheQueues)
+{
+    const Stereo<double> music = widened(loud(testhost::musicLike(4096, 8)));
+    Plugin plugin(vst3::kSample64);
+    for (const ::ParameterInfo& info : kParameterTable) {
+        plugin.controller->setParamNormalized(static_cast<vst3::ParamID>(info.index), kMoving.*info.field);
+    }
+    EXPECT_TRUE(sameBits(plugin.render(music, 512), vst2Render(defaultParameterValues(), music, 512)));
+}
+
+// A block's silence flags name exactly the output channels it left all
+// zeros, whatever the host had put in them before the call.
+TEST(Vst3Audio, SilenceFlagsNameExactlyTheChannelsOfZeros)
+{
+    struct Case {
+        const char* what;
+        std::int32_t sampleSize;
+        float output;        // the Output parameter
+        bool loudInput;
+        std::uint64_t before;  // what the host left in the flags
+    };
+    const Case cases[] = {
+        {"64-bit, Output 0 (silent once the gain has ramped down)", vst3::kSample64, 0.0f, true, 0},
+        {"64-bit, Output 0, silent input", vst3::kSample64, 0.0f, false, 0},
+        {"64-bit, music", vst3::kSample64, 1.0f, true, 3},
+        {"32-bit, Output 0 (the dither stays)", vst3::kSample32, 0.0f, true, 3},
+        {"32-bit, music", vst3::kSample32, 1.0f, true, 3},
+    };
+    int silentBlocks = 0, soundingBlocks = 0;
+    for (const Case& c : cases) {
+        Plugin plugin(c.sampleSize);
+        ParameterValues values = defaultParameterValues();
+        values.output = c.output;
+        plugin.set(values);
+        const Stereo<double> input = c.loudInput ? widened(loud(testhost::musicLike(4 * 256, 2)))
+                                                 : Stereo<double>(4 * 256);
+        Stereo<double> wide(256);
+        Stereo<float> narrow(256);
+        for (std::size_t at = 0; at < input.frames(); at += 256) {
+            std::vector<float> in32[2] = {{input.left.begin() + at, input.left.begin() + at + 256},
+                                          {input.right.begin() + at, input.right.begin() + at + 256}};
+            double* in64[2] = {const_cast<double*>(input.left.data()) + at,
+                               const_cast<double*>(input.right.data()) + at};
+            float* in32p[2] = {in32[0].data(), in32[1].data()};
+            double* out64[2] = {wide.left.data(), wide.right.data()};
+            float* out32[2] = {narrow.left.data(), narrow.right.data()};
+            vst3::AudioBusBuffers inputs{}, outputs{};
+            inputs.numChannels = outputs.numChannels = 2;
+            outputs.silenceFlags = c.before;
+            if (c.sampleSize == vst3::kSample64) {
+                inputs.channelBuffers64 = in64;
+                outputs.channelBuffers64 = out64;
+            } else {
+                inputs.channelBuffers32 = in32p;
+                outputs.channelBuffers32 = out32;
+            }
+            vst3::ProcessData data{};
+            data.symbolicSampleSize = c.sampleSize;
+            data.numSamples = 256;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &inputs;
+            data.outputs = &outputs;
+            ASSERT_EQ(plugin.processor->process(data), vst3::kResultOk) << c.what;
+            std::uint64_t zeros = 0;
+            for (int channel = 0; channel < 2; ++channel) {
+                bool allZero = true;
+                for (std::size_t i = 0; i < 256; ++i) {
+                    const double x = c.sampleSize == vst3::kSample64 ? out64[channel][i] : out32[channel][i];
+                    allZero = allZero && x == 0.0;
+                }
+                zeros |= allZero ? std::uint64_t{1} << channel : 0;
+            }
+            EXPECT_EQ(outputs.silenceFlags, zeros) << c.what << ", block at " << at;
+            (zeros == 3 ? silentBlocks : soundingBlocks) += 1;
+        }
+    }
+    EXPECT_GT(silentBlocks, 0);  // the cases above do reach both answers
+    EXPECT_GT(soundingBlocks, 0);
+}
