@@ -37,14 +37,14 @@ const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory* /*fact
 }
 
 // Any thread: a new instance for our id, null for any other; the host
-// record is not used.
-const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* /*host*/,
+// record is kept for init.
+const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* host,
                                 const char* pluginId)
 {
     if (pluginId == nullptr || std::strcmp(pluginId, kPluginId) != 0) {
         return nullptr;
     }
-    return createInstance();
+    return createInstance(host);
 }
 
 constexpr clap_plugin_factory kFactory = {pluginCount, pluginDescriptor, createPlugin};
@@ -59,11 +59,19 @@ bool entryInit(const char* /*pluginPath*/)
 // Main thread, last: nothing to release.
 void entryDeinit() {}
 
-// Any thread.
+// Any thread: the plugin factory and the preset-discovery factory.
 const void* getFactory(const char* factoryId)
 {
-    return factoryId != nullptr && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory
-                                                                                       : nullptr;
+    if (factoryId == nullptr) {
+        return nullptr;
+    }
+    if (std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0) {
+        return &kFactory;
+    }
+    if (std::strcmp(factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0) {
+        return &lumpetPresetDiscovery();
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -71,6 +79,11 @@ const void* getFactory(const char* factoryId)
 const clap_plugin_descriptor& lumpetDescriptor()
 {
     return kDescriptor;
+}
+
+const clap_plugin_descriptor* lumpetPluginDescriptor(std::uint32_t index)
+{
+    return pluginDescriptor(&kFactory, index);
 }
 
 extern "C" __attribute__((visibility("default"))) const clap_plugin_entry clap_entry = {

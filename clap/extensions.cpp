@@ -1,5 +1,5 @@
 // The extensions Lumpet offers: one stereo port each way, the seven
-// parameters, and the 28-byte state.
+// parameters, the 28-byte state, and (presets.cpp) the factory presets' loading.
 #include <cstring>
 
 #include "clap/events.h"
@@ -156,6 +156,9 @@ const void* lumpetExtension(const char* id)
     }
     if (std::strcmp(id, CLAP_EXT_STATE) == 0) {
         return &kState;
+    }
+    if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) {
+        return &kLumpetPresetLoad;
     }
     return nullptr;
 }

@@ -4,12 +4,21 @@
 #include <new>
 
 #include "clap/events.h"
+#include "clap/interface/extensions.h"
 
 namespace {
 
-// Main thread, after create: nothing to set up, the instance is complete.
-bool init(const clap_plugin* /*plugin*/)
+// Main thread, after create: the host's extensions that preset loading
+// tells; a host without them loses only the telling.
+bool init(const clap_plugin* plugin)
 {
+    Instance& instance = instanceOf(plugin);
+    const clap_host* host = instance.host;
+    if (host != nullptr && host->get_extension != nullptr) {
+        instance.hostParams = static_cast<const clap_host_params*>(host->get_extension(host, CLAP_EXT_PARAMS));
+        instance.hostPresetLoad =
+            static_cast<const clap_host_preset_load*>(host->get_extension(host, CLAP_EXT_PRESET_LOAD));
+    }
     return true;
 }
 
@@ -135,7 +144,7 @@ void onMainThread(const clap_plugin* /*plugin*/) {}
 
 }  // namespace
 
-const clap_plugin* createInstance()
+const clap_plugin* createInstance(const clap_host* host)
 {
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
@@ -147,5 +156,8 @@ const clap_plugin* createInstance()
                         onMainThread};
     initEditionCore(instance->core);
     instance->active = false;
+    instance->host = host;
+    instance->hostParams = nullptr;
+    instance->hostPresetLoad = nullptr;
     return &instance->plugin;
 }

@@ -3,12 +3,17 @@
 #pragma once
 
 #include "clap/interface/plugin.h"
+#include "clap/interface/presets.h"
 #include "common/edition_core.h"
 
 struct Instance {
     clap_plugin plugin;  // what the host holds; its plugin_data is this instance
     EditionCore core;
     bool active;  // between activate and deactivate; the audio thread only reads it
+    const clap_host* host;  // valid until destroy
+    // The host's extensions, asked for in init; null where it has none.
+    const clap_host_params* hostParams;
+    const clap_host_preset_load* hostPresetLoad;
 };
 
 // The instance behind a record the host hands back.
@@ -20,9 +25,18 @@ inline Instance& instanceOf(const clap_plugin* plugin)
 // The descriptor of com.hollowmere.lumpet, the file's only plug-in.
 const clap_plugin_descriptor& lumpetDescriptor();
 
-// A new instance's record, or null when there is no memory for one. Any
-// thread (the factory's); calls nothing of the host's.
-const clap_plugin* createInstance();
+// The descriptors of the file's plug-ins, in the factory's order; null past
+// the last. Any thread.
+const clap_plugin_descriptor* lumpetPluginDescriptor(std::uint32_t index);
 
-// The extension record for an id (audio ports, parameters, state), or null.
+// A new instance's record for `host`, or null when there is no memory for
+// one. Any thread (the factory's); calls nothing of the host's.
+const clap_plugin* createInstance(const clap_host* host);
+
+// The extension record for an id (audio ports, parameters, state, preset
+// load), or null.
 const void* lumpetExtension(const char* id);
+
+// The preset-discovery factory, over the file's plug-ins (presets.cpp).
+const clap_preset_discovery_factory& lumpetPresetDiscovery();
+extern const clap_plugin_preset_load kLumpetPresetLoad;

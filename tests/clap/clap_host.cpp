@@ -48,7 +48,7 @@ const clap_plugin_entry* loadEntry(const std::string& path)
 
 const void* hostExtension(const clap_host*, const char*)
 {
-    ++hostCalls();
+    ++extensionQueries();
     return nullptr;
 }
 
@@ -126,6 +126,12 @@ int& hostCalls()
     return calls;
 }
 
+int& extensionQueries()
+{
+    static int queries = 0;
+    return queries;
+}
+
 const clap_host* host()
 {
     return &kHost;
@@ -175,9 +181,9 @@ bool OutputEvents::tryPush(const clap_output_events* list, const clap_event_head
     return true;
 }
 
-Plugin::Plugin(bool activated, double rate)
+Plugin::Plugin(bool activated, double rate, const clap_host* withHost)
 {
-    plugin_ = factory().create_plugin(&factory(), host(), "com.hollowmere.lumpet");
+    plugin_ = factory().create_plugin(&factory(), withHost != nullptr ? withHost : host(), "com.hollowmere.lumpet");
     if (plugin_ == nullptr || !plugin_->init(plugin_)) {
         ADD_FAILURE() << "no instance";
         std::abort();

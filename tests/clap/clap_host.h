@@ -23,8 +23,11 @@ const std::string& clapPath();
 const clap_plugin_entry& entry();
 const clap_plugin_factory& factory();
 
-// How often the plug-in called the host record's functions, all together.
+// How often the plug-in called the host record's functions, all together,
+// and apart from them how often it asked for one of the host's extensions
+// (this host has none).
 int& hostCalls();
+int& extensionQueries();
 const clap_host* host();
 
 // A parameter change at an absolute frame of a render.
@@ -66,11 +69,12 @@ struct OutputEvents {
     static bool tryPush(const clap_output_events* list, const clap_event_header* event);
 };
 
-// One instance: created and initialised; activated (and processing started)
-// unless told otherwise; destroyed when the object goes.
+// One instance: created (for `withHost`, else host()) and initialised;
+// activated (and processing started) unless told otherwise; destroyed when
+// the object goes.
 class Plugin {
 public:
-    explicit Plugin(bool activated = true, double rate = 44100.0);
+    explicit Plugin(bool activated = true, double rate = 44100.0, const clap_host* withHost = nullptr);
     ~Plugin();
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;

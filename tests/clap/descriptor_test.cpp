@@ -49,8 +49,14 @@ TEST(Entry, LeadsToOnePluginWithItsDescriptor)
     for (const char* id : std::initializer_list<const char*>{"com.hollowmere.lumpe", "com.hollowmere.lumpet2", "", nullptr}) {
         EXPECT_EQ(nullptr, factory.create_plugin(&factory, claphost::host(), id)) << (id ? id : "null");
     }
-    // Creating, initialising and asking for extensions calls nothing of the host's.
+    // Creating asks nothing of the host; initialising only for its extensions;
+    // asking for the plug-in's extensions calls nothing of the host's.
     claphost::hostCalls() = 0;
+    claphost::extensionQueries() = 0;
+    const clap_plugin* created = factory.create_plugin(&factory, claphost::host(), d->id);
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(0, claphost::extensionQueries());
+    created->destroy(created);
     {
         Plugin plugin(false);
         EXPECT_EQ(d, plugin.record()->desc);

@@ -261,4 +261,17 @@ Stereo<double> renderDouble(Effect& effect, const Stereo<double>& input, std::si
     return renderBlocks(effect, input, block);
 }
 
+std::vector<unsigned char> chunkBytes(const float (&values)[7])
+{
+    std::vector<unsigned char> bytes(28);
+    for (int i = 0; i < 7; ++i) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[i], 4);
+        for (int b = 0; b < 4; ++b) {
+            bytes[4 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+        }
+    }
+    return bytes;
+}
+
 }  // namespace testhost

@@ -36,19 +36,6 @@ const char* id(const vst3::Uid& uid)
     return reinterpret_cast<const char*>(uid.bytes);
 }
 
-std::vector<unsigned char> chunkOf(const float (&values)[kNumParameters])
-{
-    std::vector<unsigned char> bytes(kChunkSize);
-    for (int i = 0; i < kNumParameters; ++i) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &values[i], 4);
-        for (int b = 0; b < 4; ++b) {
-            bytes[4 * i + b] = static_cast<unsigned char>(bits >> (8 * b));  // little-endian
-        }
-    }
-    return bytes;
-}
-
 double smallestFloatNotBelow(double x)
 {
     const float f = static_cast<float>(x);
@@ -389,7 +376,7 @@ TEST(Vst3State, IsTheVst2ChunkThroughAnyStream)
 {
     testhost::Effect vst2;
     const float set[kNumParameters] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
-    ASSERT_EQ(vst2.setChunk(chunkOf(set)), 0);
+    ASSERT_EQ(vst2.setChunk(testhost::chunkBytes(set)), 0);
     const std::vector<unsigned char> vst2Chunk = vst2.chunk();
 
     Plugin plugin;
@@ -422,9 +409,9 @@ TEST(Vst3State, IsTheVst2ChunkThroughAnyStream)
     const float garbage[kNumParameters] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f, 3e38f,
                                            -0.0f, 1e-40f, -std::numeric_limits<float>::infinity()};
     MemoryStream odd;
-    odd.bytes = chunkOf(garbage);
+    odd.bytes = testhost::chunkBytes(garbage);
     ASSERT_EQ(plugin.component->setState(&odd), vst3::kResultOk);
-    ASSERT_EQ(vst2.setChunk(chunkOf(garbage)), 0);
+    ASSERT_EQ(vst2.setChunk(testhost::chunkBytes(garbage)), 0);
     MemoryStream back;
     ASSERT_EQ(plugin.component->getState(&back), vst3::kResultOk);
     EXPECT_EQ(back.bytes, vst2.chunk());

@@ -27,26 +27,12 @@ struct Step {
     const Values* values;
 };
 
-// The 28 bytes as the facts lay them out: little-endian floats in index order.
-std::vector<unsigned char> chunkOf(const Values& values)
-{
-    std::vector<unsigned char> bytes(kChunkSize);
-    for (int i = 0; i < kNumParameters; ++i) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &values[i], 4);
-        for (int b = 0; b < 4; ++b) {
-            bytes[4 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
-        }
-    }
-    return bytes;
-}
-
 void apply(Plugin& plugin, const Step& step)
 {
     const Values& values = *step.values;
     if (step.way == Step::State) {
         MemoryStream state;
-        state.bytes = chunkOf(values);
+        state.bytes = testhost::chunkBytes(values);
         ASSERT_EQ(plugin.component->setState(&state), vst3::kResultOk);
         state.position = 0;
         ASSERT_EQ(plugin.controller->setComponentState(&state), vst3::kResultOk);
@@ -112,7 +98,7 @@ TEST(Vst3State, SavesWhatWasSetLastWhicheverWayItCame)
             }
             ASSERT_EQ(plugin.component->getState(&saved), vst3::kResultOk) << test.what;
         }
-        EXPECT_EQ(saved.bytes, chunkOf(expected)) << test.what;
+        EXPECT_EQ(saved.bytes, testhost::chunkBytes(expected)) << test.what;
 
         Plugin fresh;
         saved.position = 0;
