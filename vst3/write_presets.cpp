@@ -1,0 +1,143 @@
+// lumpet-vst3-presets: writes the factory presets as .vstpreset files, one
+// per preset for each class of the module, from the preset table, so that
+// nothing a host reads is kept by hand. Hosts name a preset after its file
+// and find it in a folder named after the class's vendor and name:
+// FOLDER/hollowmere/Lumpet/Reverse Sweep.vstpreset.
+// Usage: lumpet-vst3-presets FOLDER
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "params/chunk.h"
+#include "params/presets.h"
+#include "vst3/identity.h"
+
+namespace {
+
+// Each class whose presets the module's hosts list: its folder (the class's
+// name) and the class ID a preset file names, since a host loads a file
+// only into the class it names.
+struct PresetClass {
+    const char* name;
+    const std::uint32_t (&id)[4];
+};
+constexpr PresetClass kPresetClasses[] = {
+    {kVst3Name, kLumpetClassWords},
+};
+
+// Names that need no escape in the XML meta information and are file
+// names on every platform (hosts replace \ * ? / : < > | in folder names).
+constexpr bool isFileAndXmlSafe(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < ' ' || c > '~' || std::string_view("\\*?/:<>|\"&'").find(c) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return !text.empty() && text.back() != ' ' && text.back() != '.';
+}
+
+constexpr bool namesAreSafe()
+{
+    for (const Preset& preset : kPresetTable) {
+        if (!isFileAndXmlSafe(preset.name)) {
+            return false;
+        }
+    }
+    for (const PresetClass& c : kPresetClasses) {
+        if (!isFileAndXmlSafe(c.name)) {
+            return false;
+        }
+    }
+    return isFileAndXmlSafe(kVst3Vendor);
+}
+static_assert(namesAreSafe(), "preset, class and vendor names are file names that need no escape");
+
+void appendInt(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int b = 0; b < bytes; ++b) {
+        out += static_cast<char>(value >> (8 * b));  // little-endian, as the format has it
+    }
+}
+
+std::string metaInfo(const PresetClass& c, const Preset& preset)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n";
+    const char* const attributes[][2] = {{"MediaType", "VstPreset"},
+                                         {"PlugInName", c.name},
+                                         {"PlugInCategory", kVst3SubCategories},
+                                         {"Name", preset.name}};
+    for (const auto& attribute : attributes) {
+        xml += std::string("\t<Attr id=\"") + attribute[0] + "\" value=\"" + attribute[1] +
+               "\" type=\"string\"/>\n";
+    }
+    return xml + "</MetaInfo>\n";
+}
+
+// The file: header (the format's tag and version, the class ID as 32 hex
+// digits, the chunk list's offset), the chunks back to back, the list last.
+// Comp is the component's state, the 28-byte chunk; Cont the controller's,
+// which keeps nothing; Info the meta information.
+std::string presetFile(const PresetClass& c, const Preset& preset)
+{
+    unsigned char state[kChunkSize];
+    saveChunk(preset.values, state);
+    const std::string chunks[][2] = {{"Comp", std::string(state, state + kChunkSize)},
+                                     {"Cont", ""},
+                                     {"Info", metaInfo(c, preset)}};
+    std::string file = "VST3";
+    appendInt(file, 1, 4);
+    char hex[33];
+    std::snprintf(hex, sizeof hex, "%08X%08X%08X%08X", static_cast<unsigned>(c.id[0]),
+                  static_cast<unsigned>(c.id[1]), static_cast<unsigned>(c.id[2]), static_cast<unsigned>(c.id[3]));
+    file += hex;
+    const std::size_t listOffsetAt = file.size();
+    appendInt(file, 0, 8);  // patched below
+    std::string list = "List";
+    appendInt(list, sizeof chunks / sizeof chunks[0], 4);
+    for (const auto& chunk : chunks) {
+        list += chunk[0];
+        appendInt(list, file.size(), 8);
+        appendInt(list, chunk[1].size(), 8);
+        file += chunk[1];
+    }
+    std::string offset;
+    appendInt(offset, file.size(), 8);
+    file.replace(listOffsetAt, 8, offset);
+    return file + list;
+}
+
+bool write(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    for (const PresetClass& c : kPresetClasses) {
+        const std::filesystem::path folder = std::filesystem::path(argv[1]) / kVst3Vendor / c.name;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        for (const Preset& preset : kPresetTable) {
+            const std::filesystem::path path = folder / (std::string(preset.name) + ".vstpreset");
+            if (error || !write(path, presetFile(c, preset))) {
+                std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.string().c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
