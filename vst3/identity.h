@@ -2,16 +2,10 @@
 // names. Sessions and presets name the class ID: it never changes.
 #pragma once
 
-#include <cstdint>
-
 #include "vst3/interface/base.h"
 
-// Drawn once at random. As four words it is the same on every platform
-// (preset files and hosts write it so); as bytes in the platform's order
-// like every ID.
-constexpr std::uint32_t kLumpetClassWords[4] = {0x7E39AC8F, 0xAF682E53, 0xEB0853F4, 0xCAC930C0};
-constexpr vst3::Uid kLumpetClassId =
-    vst3::makeUid(kLumpetClassWords[0], kLumpetClassWords[1], kLumpetClassWords[2], kLumpetClassWords[3]);
+// Drawn once at random; in the platform's byte order like every ID.
+constexpr vst3::Uid kLumpetClassId = vst3::makeUid(0x7E39AC8F, 0xAF682E53, 0xEB0853F4, 0xCAC930C0);
 
 constexpr const char* kVst3Name = "Lumpet";
 constexpr const char* kVst3Vendor = "hollowmere";

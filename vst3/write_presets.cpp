@@ -21,11 +21,30 @@ namespace {
 // only into the class it names.
 struct PresetClass {
     const char* name;
-    const std::uint32_t (&id)[4];
+    vst3::Uid id;
 };
 constexpr PresetClass kPresetClasses[] = {
-    {kVst3Name, kLumpetClassWords},
+    {kVst3Name, kLumpetClassId},
 };
+
+// The ID as its four words in 32 upper-case hex digits, as preset files
+// (and hosts) write it on every platform: the bytes in word order, the
+// first two words taken back from the COM layout where that is the
+// platform's.
+std::string classIdText(const vst3::Uid& id)
+{
+    const unsigned char* b = id.bytes;
+    const unsigned char com[16] = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+                                   b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
+    const unsigned char* words = vst3::kComLayout ? com : b;
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned>(words[i]));
+        text += two;
+    }
+    return text;
+}
 
 // Names that need no escape in the XML meta information and are file
 // names on every platform (hosts replace \ * ? / : < > | in folder names).
@@ -89,10 +108,7 @@ std::string presetFile(const PresetClass& c, const Preset& preset)
                                      {"Info", metaInfo(c, preset)}};
     std::string file = "VST3";
     appendInt(file, 1, 4);
-    char hex[33];
-    std::snprintf(hex, sizeof hex, "%08X%08X%08X%08X", static_cast<unsigned>(c.id[0]),
-                  static_cast<unsigned>(c.id[1]), static_cast<unsigned>(c.id[2]), static_cast<unsigned>(c.id[3]));
-    file += hex;
+    file += classIdText(c.id);
     const std::size_t listOffsetAt = file.size();
     appendInt(file, 0, 8);  // patched below
     std::string list = "List";
