@@ -33,7 +33,8 @@ else()
 level and lets it move the cutoff and the resonance of a state-variable
 filter, from a quick funky wah to slow deep sweeps.
 This package holds the VST 2.4 plug-in Lumpet64.so in /usr/lib/vst,
-the VST3 bundle Lumpet.vst3 in /usr/lib/vst3, the CLAP plug-in
+the VST3 bundle Lumpet.vst3 in /usr/lib/vst3 and its factory presets
+in /usr/share/vst3/presets, the CLAP plug-in
 Lumpet.clap in /usr/lib/clap,")
     if(TARGET lumpet_lv2)
         string(APPEND CPACK_PACKAGE_DESCRIPTION "

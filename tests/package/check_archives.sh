@@ -1,7 +1,8 @@
 #!/bin/sh
 # Each archive unpacks into one folder named as the archive, laid out as
-# users copy it (vst/ into ~/.vst, vst3/ into ~/.vst3, clap/ into ~/.clap,
-# lv2/ into ~/.lv2), with stripped objects
+# users copy it (vst/ into ~/.vst, vst3/ into ~/.vst3 with the factory
+# presets in vst3/presets, clap/ into ~/.clap, lv2/ into ~/.lv2; the zip's
+# VST3 Presets into a VST3 Presets folder), with stripped objects
 # that export and need what a plug-in should, a renderer that runs, no build
 # path inside; SHA256SUMS covers every file and holds.
 # Usage: check_archives.sh DIST TREES
@@ -47,9 +48,10 @@ unpack() {
     no_build_paths "$unpacked"
 }
 
-# holds FILE...: the unpacked folder's files are exactly FILE...
+# holds FILE...: the unpacked folder's files are exactly FILE... and those
+# in $more, one a line (names with spaces).
 holds() {
-    printf '%s\n' "$@" | LC_ALL=C sort > "$work/want"
+    { printf '%s\n' "$@"; [ -z "${more:-}" ] || printf '%s\n' "$more"; } | LC_ALL=C sort > "$work/want"
     (cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) > "$work/got"
     diff "$work/want" "$work/got" || fail "$top does not hold the files it should (< missing, > extra)"
 }
@@ -85,10 +87,12 @@ linux() {
     aarch64) elf_machine=AArch64 ;;
     esac
     module=vst3/$(vst3_module "$1")
+    more=$(vst3_presets | sed 's|^|vst3/presets/|')
     # shellcheck disable=SC2046,SC2086
     holds LICENSE README.md "vst/$3" "$module" clap/Lumpet.clap $renderer \
         $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
     project_texts
+    same_presets "$unpacked/vst3/presets"
     elf_plugin "vst/$3"
     elf_plugin "$module" GetPluginFactory ModuleEntry ModuleExit
     elf_plugin clap/Lumpet.clap clap_entry
@@ -131,9 +135,11 @@ renders aarch64 qemu-aarch64 -L /
 unpack "lumpet-$version-windows.zip"
 win64="Lumpet64.dll vst3/Lumpet.vst3/Contents/x86_64-win/Lumpet.vst3 clap/64-bit/Lumpet64.clap"
 win32="Lumpet32.dll vst3/Lumpet.vst3/Contents/x86-win/Lumpet.vst3 clap/32-bit/Lumpet32.clap"
+more=$(vst3_presets | sed 's|^|VST3 Presets/|')
 # shellcheck disable=SC2086
 holds INSTALL.txt LICENSE README.md $win64 $win32
 project_texts
+same_presets "$unpacked/VST3 Presets"
 # dll OBJDUMP-MACHINE FORMAT FILE [EXPORT...]
 dll() {
     objdump=$1-w64-mingw32-objdump format=$2 object=$3

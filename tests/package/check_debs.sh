@@ -14,6 +14,7 @@ version=$(cat "$trees/linux-x64/package/version")
 epoch=$(cat "$trees/epoch")
 
 # check_deb FILE ARCH FILE...: the package's data files are exactly FILE...
+# and those in $more, one a line (names with spaces).
 check_deb() {
     file=$1 deb=$dist/$1 arch=$2 name=${1%%_*}
     shift 2
@@ -32,7 +33,7 @@ check_deb() {
     esac
     echo "$file Depends: $depends"
 
-    printf '%s\n' "$@" | LC_ALL=C sort > "$work/want"
+    { printf '%s\n' "$@"; [ -z "${more:-}" ] || printf '%s\n' "$more"; } | LC_ALL=C sort > "$work/want"
     dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./||; /[^/]$/p' | LC_ALL=C sort > "$work/got"
     diff "$work/want" "$work/got" || fail "$file does not hold the files it should (< missing, > extra)"
     owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
@@ -53,9 +54,9 @@ check_deb() {
     done
 }
 
-# lumpet: the 64-bit objects; lumpet-vst32: the 32-bit VST 2 plug-in, its
-# module in the VST3 bundle and its doc folder, and no Lumpet.clap (the
-# 64-bit package's path).
+# lumpet: the 64-bit objects and the VST3 factory presets; lumpet-vst32: the
+# 32-bit VST 2 plug-in, its module in the VST3 bundle and its doc folder, and
+# neither Lumpet.clap nor the presets (the 64-bit package's paths).
 docs() {
     for doc in README.md changelog.gz copyright; do echo "usr/share/doc/$1/$doc"; done
 }
@@ -65,11 +66,16 @@ whole() {  # TREE PLUGIN MACHINE
     docs lumpet
     bundle_files "$1" | sed 's|^|usr/lib/lv2/Lumpet.lv2/|'
 }
+# The factory presets, in the 64-bit packages only.
+presets=$(vst3_presets | sed 's|^|usr/share/vst3/presets/|')
+more=$presets
 # shellcheck disable=SC2046
 check_deb "lumpet_${version}_amd64.deb" amd64 $(whole "$trees/linux-x64" Lumpet64.so x86_64)
+more=""
 # shellcheck disable=SC2046
 check_deb "lumpet-vst32_${version}_i386.deb" i386 usr/lib/vst/Lumpet32.so \
     "usr/lib/vst3/$(vst3_module i386)" $(docs lumpet-vst32)
+more=$presets
 # shellcheck disable=SC2046
 check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so aarch64)
 echo "the Debian packages are as they should be"

@@ -4,7 +4,8 @@
 # lumpet-render its version, render with the installed
 # /usr/lib/vst/Lumpet64.so, let Ardour's scanners take that file and the
 # installed VST3 bundle, qtractor's the installed Lumpet.clap, let lilv find
-# the LV2 bundle, let the dynamic loader resolve what each plug-in needs;
+# the LV2 bundle, let Ardour installed there list and load the VST3 factory
+# presets, let the dynamic loader resolve what each plug-in needs;
 # then purge the packages and find none of their files left.
 # Usage: installed_checks.sh ROOT TREES DEB...
 set -eu
@@ -72,6 +73,19 @@ info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
 echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||
     fail "lv2info shows no installed bundle: $info"
 echo "lv2info finds the installed bundle"
+
+# The VST3 factory presets are where hosts look, and Ardour, installed into
+# the system from Debian, lists them there as factory presets and loads each.
+vst3_presets | while read -r file; do
+    [ -f "$root/usr/share/vst3/presets/$file" ] || fail "no /usr/share/vst3/presets/$file installed"
+done
+inside apt-get install -y -q --no-install-recommends ardour > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt cannot install Ardour into the system"; }
+mkdir -p "$root/tmp/lumpet-hosts"
+cp "$source_dir/tests/hosts/real/ardour_presets.sh" "$source_dir/tests/hosts/real/ardour_presets.lua" \
+    "$source_dir/tests/hosts/real/lib.sh" "$root/tmp/lumpet-hosts/"
+inside sh /tmp/lumpet-hosts/ardour_presets.sh /usr/lib/vst3/Lumpet.vst3 /usr/bin/lumpet-render ||
+    fail "Ardour in the system does not list and load the installed VST3 factory presets"
 
 # shellcheck disable=SC2086
 inside apt-get purge -y -q $packages > "$work/apt.log" 2>&1 ||

@@ -34,3 +34,18 @@ stripped() {
         fail "$1 is not stripped"
     fi
 }
+
+# The VST3 factory presets a package or archive carries, one a line, relative
+# to the presets folder: hollowmere/Lumpet/NAME.vstpreset for each preset
+# that the linux-x64 tree's lumpet-render lists (it reads the one table).
+vst3_presets() {
+    "$trees/linux-x64/lumpet-render" --list | sed -n '/^presets/,$p' | awk -F '  +' 'NR > 1 { print $2 }' |
+        while read -r name; do echo "hollowmere/Lumpet/$name.vstpreset"; done
+}
+
+# same_presets FOLDER: its preset files are the bytes the linux-x64 tree wrote.
+same_presets() {
+    vst3_presets | while read -r file; do
+        cmp "$1/$file" "$trees/linux-x64/vst3-presets/$file" || fail "$1/$file is not the file the build wrote"
+    done
+}

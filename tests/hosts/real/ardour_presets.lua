@@ -1,9 +1,10 @@
 -- A headless Ardour session (Dummy backend) with one VST3 plug-in on a
--- track: lists the plug-in's presets as Ardour finds them, then loads each
--- preset named and reads the plug-in's control values back.
+-- track: finds each preset named among the plug-in's presets, loads it and
+-- reads the plug-in's control values back.
 --   ardour7-lua ardour_presets.lua DIR UID NAME...
--- prints "listed LABEL|URI|user or factory" for every preset Ardour lists,
--- then "loaded NAME|V0 V1 ... V6" for each NAME, the seven control inputs.
+-- prints for each NAME "listed LABEL|URI|user or factory", the preset
+-- Ardour has under that label, then "loaded NAME|V0 V1 ... V6", the seven
+-- control inputs after loading it.
 local function say(text) io.stderr:write(text .. "\n") end
 
 local dir, uid = arg[1], arg[2]
@@ -21,13 +22,13 @@ assert(not proc:isnil(), "Ardour does not know " .. uid .. ": was it scanned, or
 assert(tracks:front():add_processor_by_index(proc, 0, nil, true), "cannot add " .. uid)
 local plugin = proc:to_insert():plugin(0)
 
--- Ardour 7.3's Lua has no Plugin:get_presets; its PluginInfo lists the same.
-for record in plugin:get_info():get_presets(false):iter() do
-	say(string.format("listed %s|%s|%s", record.label, record.uri, record.user and "user" or "factory"))
-end
+-- Ardour 7.3's Lua has no Plugin:get_presets (its PluginInfo's lists only
+-- a user's presets): it finds each of its presets by label.
+assert(not plugin:preset_by_label("No Such Preset"), "Ardour finds a preset that is not there")
 for _, name in ipairs(names) do
 	local record = plugin:preset_by_label(name)
 	assert(record, "Ardour lists no preset " .. name)
+	say(string.format("listed %s|%s|%s", record.label, record.uri, record.user and "user" or "factory"))
 	assert(plugin:load_preset(record), "Ardour cannot load the preset " .. name)
 	local values = {}
 	for i = 0, 6 do

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Ardour 7 lists the VST3 edition's factory presets by name and loads each:
 # its control values are then the preset table's, as lumpet-render lists
-# them. The bundle goes to ~/.vst3 of a private home; the presets to the
-# folder Ardour looks in for a user's (~/.vst3/presets/hollowmere/Lumpet),
-# or, given none, where they are already installed (a package's
-# /usr/share/vst3/presets/hollowmere/Lumpet), which then must be the folder
-# Ardour names them after.
+# them. Given a presets folder (a build tree's), the bundle goes to ~/.vst3
+# of a private home and the presets to the folder Ardour looks in for a
+# user's (~/.vst3/presets/hollowmere/Lumpet), and Ardour must call them user
+# presets; given none, bundle and presets are where a package installed them
+# (/usr/lib/vst3, /usr/share/vst3/presets/hollowmere/Lumpet), and Ardour
+# must call them factory presets.
 # Usage: ardour_presets.sh BUNDLE.vst3 LUMPET-RENDER [PRESETS-FOLDER]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,10 +22,11 @@ if [ $# -ge 3 ]; then
     mkdir -p "$HOME/.vst3/presets"
     cp -R "$3/hollowmere" "$HOME/.vst3/presets/"
     kind=user
+    install_vst3_bundle "$1"
 else
     kind=factory
+    bundle=$1  # installed long before this second: the scanner's cache entry is newer
 fi
-install_vst3_bundle "$1"
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" "$bundle" > "$work/scan.log" 2>&1 || true
 uid=7E39AC8FAF682E53EB0853F4CAC930C0
 
@@ -49,8 +51,9 @@ cut -d '|' -f 1 "$work/want" | while read -r name; do
     echo "$name|VST3-S:$uid:$name|$kind"
 done | LC_ALL=C sort > "$work/want-listed"
 diff "$work/want-listed" "$work/listed" ||
-    fail "Ardour lists (>) other presets than the table's, as $kind presets (<)"
+    { cat "$work/ardour.log"; fail "Ardour lists (>) other presets than the table's, as $kind presets (<)"; }
 sed -n 's/^loaded //p' "$work/ardour.log" > "$work/loaded"
-diff "$work/want" "$work/loaded" || fail "the control values after loading (>) are not the table's (<)"
-echo "Ardour lists the $(wc -l < "$work/listed") presets as $kind presets and loads each to the table's values:"
+diff "$work/want" "$work/loaded" ||
+    { cat "$work/ardour.log"; fail "the control values after loading (>) are not the table's (<)"; }
+echo "Ardour has the $(wc -l < "$work/listed") presets by name as $kind presets and loads each to the table's values:"
 cat "$work/loaded"

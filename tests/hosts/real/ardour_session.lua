@@ -111,10 +111,9 @@ local function make(dir, type, id, settings)
 	assert(latency == 0 or misread,
 		string.format("Ardour gives the plug-in a latency of %d frames; it declares none", latency))
 	link_to_master(session)
-	-- A VST3 plug-in learns the values from the parameter queue of its next
-	-- process call, and its saved state (which a reopened session restores
-	-- in place of the controls) is what it has learned: let the engine run
-	-- some periods (the Dummy backend runs in real time) before saving.
+	-- A plug-in's processor learns the values from its next process calls:
+	-- let the engine run some periods (the Dummy backend runs in real time)
+	-- before saving, as a user's session would have.
 	ARDOUR.LuaAPI.usleep(2000000)
 	session:save_state("", false, false, false, false, false)
 	close_session()
