@@ -9,6 +9,7 @@ struct Instance {
     clap_plugin plugin;  // what the host holds; its plugin_data is this instance
     EditionCore core;
     bool active;  // between activate and deactivate; the audio thread only reads it
+    bool keyed;   // Lumpet Key: input port 1 is the key the envelope follows
 };
 
 // The instance behind a record the host hands back.
@@ -17,12 +18,10 @@ inline Instance& instanceOf(const clap_plugin* plugin)
     return *static_cast<Instance*>(plugin->plugin_data);
 }
 
-// The descriptor of com.hollowmere.lumpet, the file's only plug-in.
-const clap_plugin_descriptor& lumpetDescriptor();
-
-// A new instance's record, or null when there is no memory for one. Any
-// thread (the factory's); calls nothing of the host's.
-const clap_plugin* createInstance();
+// A new instance's record for one of the file's plug-ins (a keyed one has
+// the key port), or null when there is no memory for one. Any thread (the
+// factory's); calls nothing of the host's.
+const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, bool keyed);
 
 // The extension record for an id (audio ports, parameters, state), or null.
 const void* lumpetExtension(const char* id);
