@@ -9,27 +9,23 @@ namespace {
 
 constexpr const char* kFeatures[] = {"audio-effect", "filter", "stereo", nullptr};
 
-// Plug-in ids are stable forever: sessions name them.
-constexpr clap_plugin_descriptor describe(const char* id, const char* name, const char* description)
-{
-    return {kClapVersion, id, name, "hollowmere", "", "", "", kVersionText, description, kFeatures};
-}
-
-// One entry per plug-in in the file; everything else they share.
+// One entry per plug-in in the file, in factory order; everything else they
+// share. Plug-in ids are stable forever: sessions name them.
 struct Plugin {
     clap_plugin_descriptor descriptor;
-    bool keyed;  // a second input port, the key, that the envelope follows
+    const PluginKind* kind;
 };
 
+constexpr Plugin describe(const char* id, const PluginKind& kind)
+{
+    return {{kClapVersion, id, kind.name, "hollowmere", "", "", "", kVersionText, kind.description,
+             kFeatures},
+            &kind};
+}
+
 constexpr Plugin kPlugins[] = {
-    {describe("com.hollowmere.lumpet", "Lumpet",
-              "Stereo envelope filter: the input's level moves a resonant filter's cutoff and "
-              "resonance"),
-     false},
-    {describe("com.hollowmere.lumpet-key", "Lumpet Key",
-              "Stereo envelope filter keyed by another signal: the key's level moves a resonant "
-              "filter's cutoff and resonance"),
-     true},
+    describe("com.hollowmere.lumpet", kLumpet),
+    describe("com.hollowmere.lumpet-key", kLumpetKey),
 };
 constexpr std::uint32_t kNumPlugins = sizeof kPlugins / sizeof kPlugins[0];
 
@@ -53,7 +49,7 @@ const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const cl
 {
     for (const Plugin& plugin : kPlugins) {
         if (pluginId != nullptr && std::strcmp(pluginId, plugin.descriptor.id) == 0) {
-            return createInstance(plugin.descriptor, plugin.keyed);
+            return createInstance(plugin.descriptor, *plugin.kind);
         }
     }
     return nullptr;

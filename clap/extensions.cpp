@@ -14,7 +14,7 @@ namespace {
 // Main thread: one port each way, and Lumpet Key's key input.
 std::uint32_t portCount(const clap_plugin* plugin, bool isInput)
 {
-    return isInput && instanceOf(plugin).keyed ? 2 : 1;
+    return isInput && instanceOf(plugin).kind->keyed ? 2 : 1;
 }
 
 // Main thread: the main ports have id 0 and are each other's in-place pair;

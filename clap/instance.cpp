@@ -84,17 +84,13 @@ Sample* const* channelsOf(const clap_audio_buffer& port)
 }
 
 // Lumpet Key's key on one path: port 1's two channels when the host hands
-// them over, else null channels, a silent key. Null for Lumpet.
+// them over (see editionKey). Null for Lumpet.
 template <class Sample>
 const Sample* const* keyOf(const Instance& instance, const clap_process& call)
 {
-    static const Sample* const kSilentKey[2] = {nullptr, nullptr};
-    if (!instance.keyed) {
-        return nullptr;
-    }
-    Sample* const* channels =
-        call.audio_inputs_count >= 2 ? channelsOf<Sample>(call.audio_inputs[1]) : nullptr;
-    return channels != nullptr ? channels : kSilentKey;
+    const bool present = instance.kind->keyed && call.audio_inputs_count >= 2;
+    return editionKey<Sample>(*instance.kind,
+                              present ? channelsOf<Sample>(call.audio_inputs[1]) : nullptr);
 }
 
 // One block on the path whose buffers both main ports hold; false when they
@@ -150,7 +146,7 @@ void onMainThread(const clap_plugin* /*plugin*/) {}
 
 }  // namespace
 
-const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, bool keyed)
+const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, const PluginKind& kind)
 {
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
@@ -162,6 +158,6 @@ const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, bool
                         onMainThread};
     initEditionCore(instance->core);
     instance->active = false;
-    instance->keyed = keyed;
+    instance->kind = &kind;
     return &instance->plugin;
 }

@@ -31,7 +31,7 @@ template <class Info, std::size_t kLength>
 void describeClassFurther(Info& info, const Vst3Class& plugin)
 {
     describeClass(info, plugin);
-    copyHostText(info.name, plugin.name, kLength - 1);
+    copyHostText(info.name, plugin.kind->name, kLength - 1);
     info.classFlags = 0;
     copyHostText(info.subCategories, kVst3SubCategories, sizeof info.subCategories - 1);
     copyHostText(info.vendor, kVst3Vendor, kLength - 1);
@@ -76,7 +76,7 @@ public:
             return kInvalidArgument;
         }
         describeClass(*info, *plugin);
-        copyHostText(info->name, plugin->name, sizeof info->name - 1);
+        copyHostText(info->name, plugin->kind->name, sizeof info->name - 1);
         return kResultOk;
     }
 
@@ -94,7 +94,7 @@ public:
         if (plugin == nullptr) {
             return kNoInterface;
         }
-        LumpetVst3* instance = LumpetVst3::create(plugin->keyed);
+        LumpetVst3* instance = LumpetVst3::create(*plugin->kind);
         if (instance == nullptr) {
             return kOutOfMemory;
         }

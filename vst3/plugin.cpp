@@ -66,14 +66,14 @@ Sample* const* stereoChannels(const AudioBusBuffers* buses, std::int32_t count,
 
 }  // namespace
 
-LumpetVst3* LumpetVst3::create(bool keyed)
+LumpetVst3* LumpetVst3::create(const PluginKind& kind)
 {
     void* storage = std::malloc(sizeof(LumpetVst3));
-    return storage != nullptr ? new (storage) LumpetVst3(keyed) : nullptr;
+    return storage != nullptr ? new (storage) LumpetVst3(kind) : nullptr;
 }
 
 // Factory thread: defaults and the instance's seeds.
-LumpetVst3::LumpetVst3(bool keyed) : keyed(keyed)
+LumpetVst3::LumpetVst3(const PluginKind& kind) : kind(kind)
 {
     initEditionCore(core);
     shownValues = core.values;
@@ -150,7 +150,7 @@ tresult LumpetVst3::setIoMode(std::int32_t /*mode*/)
 bool LumpetVst3::hasBus(std::int32_t type, std::int32_t direction, std::int32_t index) const
 {
     return type == kAudio && (direction == kInput || direction == vst3::kOutput) &&
-           (index == 0 || (index == 1 && direction == kInput && keyed));
+           (index == 0 || (index == 1 && direction == kInput && kind.keyed));
 }
 
 std::int32_t LumpetVst3::getBusCount(std::int32_t type, std::int32_t direction)
@@ -158,7 +158,7 @@ std::int32_t LumpetVst3::getBusCount(std::int32_t type, std::int32_t direction)
     if (type != kAudio || (direction != kInput && direction != vst3::kOutput)) {
         return 0;
     }
-    return direction == kInput && keyed ? 2 : 1;
+    return direction == kInput && kind.keyed ? 2 : 1;
 }
 
 tresult LumpetVst3::getBusInfo(std::int32_t type, std::int32_t direction, std::int32_t index,
@@ -224,7 +224,7 @@ tresult LumpetVst3::setBusArrangements(SpeakerArrangement* inputs, std::int32_t 
                         inputs != nullptr && outputs != nullptr && inputs[0] == kStereo &&
                         outputs[0] == kStereo;
     // Ardour gives an inactive key an empty arrangement.
-    const bool keyFits = !keyed || (stereo && (inputs[1] == kStereo || inputs[1] == 0));
+    const bool keyFits = !kind.keyed || (stereo && (inputs[1] == kStereo || inputs[1] == 0));
     return stereo && keyFits ? kResultOk : kResultFalse;
 }
 
@@ -264,20 +264,16 @@ tresult LumpetVst3::setProcessing(TBool /*state*/)
 }
 
 // Lumpet Key's key: the aux bus's two channels while the bus is on and the
-// host hands both over; else null channels, a silent key. Null for Lumpet.
+// host hands both over (see editionKey). Null for Lumpet.
 template <class Sample>
 const Sample* const* LumpetVst3::keyChannels(const ProcessData& data,
                                              Sample** AudioBusBuffers::*channelsOfSize) const
 {
-    static const Sample* const kSilentKey[2] = {nullptr, nullptr};
-    if (!keyed) {
-        return nullptr;
-    }
-    const bool present = keyActive.load(std::memory_order_relaxed) && data.numInputs >= 2 &&
-                         data.inputs != nullptr && data.inputs[1].numChannels == 2;
-    Sample* const* channels =
-        present ? stereoChannels(data.inputs + 1, 1, channelsOfSize) : nullptr;
-    return channels != nullptr ? channels : kSilentKey;
+    const bool present = kind.keyed && keyActive.load(std::memory_order_relaxed) &&
+                         data.numInputs >= 2 && data.inputs != nullptr &&
+                         data.inputs[1].numChannels == 2;
+    return editionKey<Sample>(
+        kind, present ? stereoChannels(data.inputs + 1, 1, channelsOfSize) : nullptr);
 }
 
 // Audio thread: no allocation, lock or system call. The block is split at
