@@ -5,7 +5,8 @@
 # /usr/lib/vst/Lumpet64.so, let Ardour's scanners take that file and the
 # installed VST3 bundle, qtractor's the installed Lumpet.clap, let lilv find
 # both plug-ins of the LV2 bundle with their presets, let the dynamic loader
-# resolve what each plug-in needs; then purge the packages and find none of their files left.
+# resolve what each plug-in needs; then purge the packages and find none of
+# their files left.
 # Usage: installed_checks.sh ROOT TREES DEB...
 set -eu
 . "$(dirname "$0")/lib.sh"
