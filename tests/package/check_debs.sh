@@ -40,6 +40,9 @@ check_deb() {
 
     rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
     no_build_paths "$work/x"
+    if [ -d "$work/x/usr/lib/lv2" ]; then
+        lv2_plugins "$work/x/usr/lib/lv2"
+    fi
     doc=$work/x/usr/share/doc/$name
     sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' > "$work/licence"
     sed -n '/^Permission/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
