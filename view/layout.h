@@ -1,0 +1,27 @@
+// Where everything sits at a scale: the one set of rectangles that drawing
+// and hit testing both read. Base sizes are at 100 %.
+#pragma once
+
+#include "params/parameters.h"
+#include "view/geometry.h"
+
+struct KnobLayout {
+    Rect cell;       // the control's whole rectangle: what a press hits and what redraws
+    int centreX, centreY, radius;
+    int nameBaseline, valueBaseline;
+};
+
+struct Layout {
+    double scale = 1.0;
+    Size size;
+    Rect trace, traceArea;        // the panel and its plot inside the axis labels
+    Rect response, responseArea;
+    KnobLayout knobs[kNumParameters];
+    int titleBaseline = 0, titleX = 0;
+};
+
+Layout layoutAt(double scale);
+
+// The control under a point, or -1: the one pure function a press or a
+// wheel step is routed by.
+int controlAt(const Layout& layout, int x, int y);
