@@ -44,7 +44,11 @@ ParameterValues valuesOf(const Setting& s)
 double engineGainDb(const ParameterValues& v, float rate, double hz)
 {
     EngineState state = initialEngineState(1u, 2u);
-    const int block = 512, settle = 60, measure = 40;
+    // The start of the sine rings at the cutoff and dies away with the time
+    // constant 2 / (f d) frames: a sharp peak at a low rate needs long to settle.
+    const FilterCoefficients c = restingCoefficients(v, rate);
+    const int block = 512, measure = 40;
+    const int settle = 60 + static_cast<int>(24.0 / (c.cutoff * c.damping) / block);
     const double amplitude = 1e-4;
     std::vector<double> left(block), right(block);
     double peak = 0.0;
