@@ -43,5 +43,6 @@ target_link_libraries(lumpet_editor PUBLIC lumpet_common lumpet_engine)
 # The fixed moment the snapshot tool draws, shared with the tests.
 add_library(lumpet_view_snapshot STATIC ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/fixed_state.cpp)
 target_link_libraries(lumpet_view_snapshot PUBLIC lumpet_editor)
-add_executable(view-snapshot ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/view_snapshot.cpp)
-target_link_libraries(view-snapshot PRIVATE lumpet_view_snapshot)
+add_executable(view-snapshot ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/view_snapshot.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/demo_moment.cpp)
+target_link_libraries(view-snapshot PRIVATE lumpet_view_snapshot lumpet_demo_signal)
