@@ -27,7 +27,7 @@ Layout layoutAt(double scale)
     l.titleX = s(14);
     l.titleBaseline = s(22);
     l.trace = s.rect(12, 32, 302, 176);
-    l.traceArea = s.rect(13, 33, 300, 160);
+    l.traceArea = s.rect(13, 33, 274, 160);
     l.response = s.rect(326, 32, 302, 176);
     l.responseArea = s.rect(327, 33, 274, 160);
     for (int i = 0; i < kNumParameters; ++i) {

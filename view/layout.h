@@ -14,7 +14,7 @@ struct KnobLayout {
 struct Layout {
     double scale = 1.0;
     Size size;
-    Rect trace, traceArea;        // the panel and its plot inside the axis labels
+    Rect trace, traceArea;        // the panel and its plot, the axis labels to its right
     Rect response, responseArea;
     KnobLayout knobs[kNumParameters];
     int titleBaseline = 0, titleX = 0;

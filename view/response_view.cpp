@@ -1,5 +1,6 @@
 #include "view/response_view.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/plain_math.h"
@@ -14,6 +15,22 @@ double dbY(const Rect& a, double db)
     double t = (ResponseView::kTopDb - db) / (ResponseView::kTopDb - ResponseView::kBottomDb);
     t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
     return a.y + t * (a.height - 1) + 0.5;
+}
+
+// "cutoff 812 Hz", "cutoff 2.41 kHz", "cutoff 12.3 kHz": three figures, from
+// whole numbers only, so the text is the same on every platform.
+void cutoffText(double hz, char* text, std::size_t size)
+{
+    const long rounded = std::lround(hz);
+    if (rounded < 1000) {
+        std::snprintf(text, size, "cutoff %ld Hz", rounded);
+    } else if (rounded < 10000) {
+        const long tens = std::lround(hz / 10.0);
+        std::snprintf(text, size, "cutoff %ld.%02ld kHz", tens / 100, tens % 100);
+    } else {
+        const long hundreds = std::lround(hz / 100.0);
+        std::snprintf(text, size, "cutoff %ld.%ld kHz", hundreds / 10, hundreds % 10);
+    }
 }
 
 }  // namespace
@@ -96,4 +113,8 @@ void ResponseView::draw(Canvas& canvas, const Layout& l, const ResponseState& st
         }
         canvas.polyline(points.data(), a.width, 2.0 * l.scale, colours[c]);
     }
+    char text[64];
+    cutoffText(cutoffHz(state.left.cutoff, state.sampleRate), text, sizeof text);
+    canvas.text(fontFor(FontRole::label, l.scale), a.x + static_cast<int>(6 * l.scale),
+                a.y + static_cast<int>(16 * l.scale), text, palette::text);
 }

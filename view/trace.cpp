@@ -75,8 +75,8 @@ void drawTraceStatic(Canvas& canvas, const Layout& l)
     for (int i = 0; i < 3; ++i) {
         const int y = static_cast<int>(frequencyY(l.traceArea, marks[i]));
         canvas.fill(Rect{l.traceArea.x, y, l.traceArea.width, 1}, palette::grid);
-        canvas.text(small, l.traceArea.x + static_cast<int>(3 * s), y - static_cast<int>(2 * s), names[i],
-                    palette::dimText);
+        canvas.text(small, l.traceArea.x + l.traceArea.width + static_cast<int>(3 * s), y + static_cast<int>(4 * s),
+                    names[i], palette::dimText);
     }
     const int baseline = l.trace.y + l.trace.height - static_cast<int>(4 * s);
     int x = l.traceArea.x + static_cast<int>(4 * s);
@@ -91,7 +91,7 @@ void drawTraceStatic(Canvas& canvas, const Layout& l)
         canvas.text(small, x, baseline, item.name, palette::dimText);
         x += textWidth(small, item.name) + static_cast<int>(12 * s);
     }
-    canvas.text(small, l.traceArea.x + l.traceArea.width - textWidth(small, "last 4 s") - static_cast<int>(4 * s),
+    canvas.text(small, l.trace.x + l.trace.width - textWidth(small, "last 4 s") - static_cast<int>(4 * s),
                 baseline, "last 4 s", palette::dimText);
 }
 
