@@ -11,7 +11,7 @@ const Font& fontFor(FontRole role, double scale)
         if (built.role != role) {
             continue;
         }
-        const double distance = scale * 10.0 - built.scaleTenths;
+        const double distance = scale * 100.0 - built.scalePercent;
         const double magnitude = distance < 0.0 ? -distance : distance;
         if (!best || magnitude < bestDistance) {
             best = &built;

@@ -5,7 +5,7 @@
 
 struct BuiltFont {
     FontRole role;
-    int scaleTenths;  // the view's scale x 10 they were made for
+    int scalePercent;  // the view's scale they were made for, in per cent
     Font font;
 };
 

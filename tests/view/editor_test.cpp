@@ -247,4 +247,59 @@ TEST_F(EditorFixture, TraceScrollsWithThePublishedPointsAndRestsWithout)
     EXPECT_TRUE(editor.render().empty());
 }
 
+// The mean row of a colour's pixels in one column of the trace's plot, as a
+// fraction of the plot's height from its top; -1 when none.
+double rowOf(const Editor& editor, const Rect& area, int column, std::uint32_t colour)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        if (editor.pixels().pixels[static_cast<std::size_t>(y) * editor.pixels().width + column] == colour) {
+            sum += y - area.y;
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count / (area.height - 1) : -1.0;
+}
+
+TEST_F(EditorFixture, TraceDrawsTheCutoffAndResonanceThatThePointsCarry)
+{
+    // The plot's axes: cutoff 20 Hz (bottom) to 20 kHz (top) by the logarithm,
+    // resonance 1 / damping from 1 (bottom) to 1000 (top) likewise.
+    const struct {
+        double hz, resonance;
+        float rate;
+    } cases[] = {{1000.0, 10.0, 48000.0f}, {200.0, 100.0, 44100.0f}, {5000.0, 2.0, 96000.0f}};
+    constexpr double kPi = 3.141592653589793;
+    for (double scale : {1.0, 2.0}) {
+        Editor editor(host, scale);
+        const Rect a = layoutAt(scale).traceArea;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.hz << " Hz, resonance " << c.resonance << ", scale " << scale);
+            MeterPoint p{};
+            for (int ch = 0; ch < 2; ++ch) {
+                p.envelope[ch] = 0.1f;
+                p.cutoff[ch] = static_cast<float>(2.0 * std::sin(kPi * c.hz / c.rate));  // its cutoff is c.hz
+                p.damping[ch] = static_cast<float>(1.0 / c.resonance);
+            }
+            p.sampleRate = c.rate;
+            p.frames = kMeterFrames;
+            for (double frames = 0.0; frames < 0.5 * c.rate; frames += kMeterFrames) {
+                editor.meter(p);
+            }
+            editor.render();
+            const int newest = a.x + a.width - 3;
+            const double pixel = 1.0 / (a.height - 1);
+            EXPECT_NEAR(rowOf(editor, a, newest, palette::accent), 1.0 - std::log(c.hz / 20.0) / std::log(1000.0),
+                        1.5 * pixel);
+            EXPECT_NEAR(rowOf(editor, a, newest, palette::resonance), 1.0 - std::log(c.resonance) / std::log(1000.0),
+                        1.5 * pixel);
+        }
+        // The first case, a second back, has moved a quarter of the window left.
+        const int second = a.x + a.width - 1 - a.width / 4 - a.width / 16;
+        EXPECT_NEAR(rowOf(editor, a, second, palette::accent), 1.0 - std::log(50.0) / std::log(1000.0),
+                    1.5 / (a.height - 1));
+    }
+}
+
 }  // namespace

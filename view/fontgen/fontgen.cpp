@@ -21,7 +21,7 @@ struct Size {
     bool bold;
 };
 constexpr Size kSizes[] = {{"label", 11, false}, {"value", 12, false}, {"title", 15, true}};
-constexpr int kScaleTenths[] = {10, 15, 20};
+constexpr int kScalePercents[] = {100, 125, 150, 175, 200};
 
 }  // namespace
 
@@ -49,9 +49,9 @@ int main(int argc, char** argv)
     std::string table;
     int fontCount = 0;
     for (const Size& size : kSizes) {
-        for (int tenths : kScaleTenths) {
+        for (int percent : kScalePercents) {
             FT_Face face = faces[size.bold ? 1 : 0];
-            const int em = (size.em * tenths + 5) / 10;
+            const int em = (size.em * percent + 50) / 100;
             if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) {
                 std::fprintf(stderr, "fontgen: cannot size the face to %d pixels\n", em);
                 return 1;
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
             const std::string n = std::to_string(fontCount);
             out += "const std::uint8_t kAlpha" + n + "[] = {\n" + alpha + "0};\n";
             out += "const Glyph kGlyphs" + n + "[] = {\n" + glyphs + "};\n\n";
-            table += "    {FontRole::" + std::string(size.role) + ", " + std::to_string(tenths) + ", {" +
+            table += "    {FontRole::" + std::string(size.role) + ", " + std::to_string(percent) + ", {" +
                      std::to_string(em) + ", " + std::to_string(pxAscent) + ", " + std::to_string(pxLine) +
                      ", kGlyphs" + n + ", kAlpha" + n + "}},\n";
             ++fontCount;
