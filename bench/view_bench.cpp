@@ -11,16 +11,9 @@
 
 #include "view/editor.h"
 #include "view/snapshot/fixed_state.h"
+#include "view/snapshot/no_host.h"
 
 namespace {
-
-class NoHost final : public ViewHost {
-public:
-    void beginEdit(ParameterIndex) override {}
-    void performEdit(ParameterIndex, float) override {}
-    void endEdit(ParameterIndex) override {}
-    bool requestResize(int, int) override { return false; }
-};
 
 void runView(benchmark::State& bench, double scale, bool full)
 {

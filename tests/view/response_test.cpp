@@ -13,6 +13,7 @@
 #include "view/layout.h"
 #include "view/palette.h"
 #include "view/response_view.h"
+#include "view/snapshot/no_host.h"
 
 namespace {
 
@@ -116,14 +117,6 @@ double drawnPeakX(const Editor& editor, const Rect& area)
     }
     return -1.0;
 }
-
-class NoHost final : public ViewHost {
-public:
-    void beginEdit(ParameterIndex) override {}
-    void performEdit(ParameterIndex, float) override {}
-    void endEdit(ParameterIndex) override {}
-    bool requestResize(int, int) override { return false; }
-};
 
 TEST(Response, DrawnCurvePeaksAtTheEnginesCutoffAtRestAndWhenMoved)
 {

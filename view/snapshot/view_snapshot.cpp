@@ -10,21 +10,13 @@
 #include "view/png.h"
 #include "view/snapshot/demo_moment.h"
 #include "view/snapshot/fixed_state.h"
+#include "view/snapshot/no_host.h"
 
 namespace {
 
 // Just after the kick of the fourth bar's first beat: the filter is swept
 // open and the last four seconds hold two bars of hits.
 constexpr double kDemoSeconds = 6.08;
-
-// Takes edits and forgets them: nobody presses anything here.
-class NoHost final : public ViewHost {
-public:
-    void beginEdit(ParameterIndex) override {}
-    void performEdit(ParameterIndex, float) override {}
-    void endEdit(ParameterIndex) override {}
-    bool requestResize(int, int) override { return false; }
-};
 
 }  // namespace
 
