@@ -4,18 +4,6 @@
 
 namespace {
 
-std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0)
-{
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -33,6 +21,18 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
 }
 
 }  // namespace
+
+std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size, std::uint32_t crc)
+{
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
 
 std::vector<std::uint8_t> encodePng(const PixelBuffer& p)
 {

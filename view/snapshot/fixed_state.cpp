@@ -1,6 +1,9 @@
 #include "view/snapshot/fixed_state.h"
 
+#include <vector>
+
 #include "engine/plain_math.h"
+#include "view/png.h"
 
 namespace {
 
@@ -52,17 +55,16 @@ void showFixedState(Editor& editor)
 
 std::uint32_t pixelChecksum(const PixelBuffer& pixels)
 {
-    std::uint32_t crc = 0xffffffffu;
-    const auto add = [&crc](std::uint32_t byte) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    std::uint32_t crc = 0;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(pixels.width) * 3);
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint32_t pixel = pixels.pixels[static_cast<std::size_t>(y) * pixels.width + x];
+            row[3 * x] = static_cast<std::uint8_t>(pixel >> 16);
+            row[3 * x + 1] = static_cast<std::uint8_t>(pixel >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(pixel);
         }
-    };
-    for (std::uint32_t pixel : pixels.pixels) {
-        add((pixel >> 16) & 0xffu);
-        add((pixel >> 8) & 0xffu);
-        add(pixel & 0xffu);
+        crc = crc32Of(row.data(), row.size(), crc);
     }
-    return ~crc;
+    return crc;
 }
