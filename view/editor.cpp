@@ -260,8 +260,9 @@ Editor::~Editor()
     state->released();
 }
 
-Size Editor::sizeAt(double scale)
+Size Editor::sizeAt(double requested)
 {
+    const double scale = usableScale(requested);
     return Size{static_cast<int>(std::lround(kBaseWidth * scale)),
                 static_cast<int>(std::lround(kBaseHeight * scale))};
 }

@@ -18,8 +18,9 @@ struct Scaler {
 
 }  // namespace
 
-Layout layoutAt(double scale)
+Layout layoutAt(double requested)
 {
+    const double scale = usableScale(requested);
     const Scaler s{scale};
     Layout l;
     l.scale = scale;

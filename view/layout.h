@@ -20,6 +20,14 @@ struct Layout {
     int titleBaseline = 0, titleX = 0;
 };
 
+// The scale the view is drawn at for the one asked for: 1 to 4 (the fonts
+// are made from 100 %), a NaN as 1.
+constexpr double usableScale(double scale)
+{
+    return scale >= 1.0 ? (scale <= 4.0 ? scale : 4.0) : 1.0;
+}
+
+// The rectangles at usableScale(scale).
 Layout layoutAt(double scale);
 
 // The control under a point, or -1: the one pure function a press or a

@@ -148,6 +148,26 @@ TEST_F(EditorFixture, DoubleClickReturnsTheDefaultAsOneGesture)
     EXPECT_EQ(host.edits[1].value, kParameterTable[kRelease].defaultValue);
 }
 
+TEST_F(EditorFixture, SizeFollowsTheScaleWithinItsUsableRange)
+{
+    const struct {
+        double scale;
+        int width, height;
+    } cases[] = {{1.0, 640, 360}, {2.0, 1280, 720}, {1.25, 800, 450}, {1.5, 960, 540},
+                 {0.5, 640, 360}, {0.0, 640, 360}, {-2.0, 640, 360}, {std::nan(""), 640, 360},
+                 {9.0, 2560, 1440}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(Editor::sizeAt(c.scale).width, c.width);
+        EXPECT_EQ(Editor::sizeAt(c.scale).height, c.height);
+        Editor editor(host, c.scale);
+        const Rect drawn = editor.render();
+        EXPECT_EQ(drawn.width, c.width);
+        EXPECT_EQ(drawn.height, c.height);
+        EXPECT_EQ(editor.pixels().pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+    }
+}
+
 // The rectangle `inner` lies within `outer`.
 bool covers(const Rect& outer, const Rect& inner)
 {
