@@ -104,13 +104,19 @@ void drawTrace(Canvas& canvas, const Layout& l, const TraceHistory& history, std
     }
     const double step = static_cast<double>(a.width) / TraceHistory::kSlots;
     const double right = a.x + a.width - 0.5;
-    // The envelope as a filled area from the bottom, one pixel column at a time.
+    // The envelope as a filled area from the bottom, one pixel column at a
+    // time, each the highest of the slots it covers (so no peak falls between).
     for (int px = 0; px < a.width; ++px) {
         const int age = (a.width - 1 - px) * TraceHistory::kSlots / a.width;
         if (age >= count) {
             continue;
         }
+        const int next = (a.width - px) * TraceHistory::kSlots / a.width;
         double e = history.slot(age).envelope;
+        for (int older = age + 1; older < next && older < count; ++older) {
+            const double o = history.slot(older).envelope;
+            e = o > e ? o : e;
+        }
         e = e < 0.0 ? 0.0 : e > 1.0 ? 1.0 : e;
         const int height = static_cast<int>(e * (a.height - 1) + 0.5);
         canvas.fill(Rect{a.x + px, a.y + a.height - height, 1, height}, palette::envelope);
