@@ -1,0 +1,27 @@
+# The view's window in a real X server of its own (tests/support/with-xvfb):
+# the events, both blit paths, and the whole view as a host opens it; then
+# the same program under valgrind. On Windows the Win32 window under wine.
+set(LUMPET_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
+if(NOT WIN32)
+    find_package(X11 REQUIRED)
+    if(NOT X11_XTest_FOUND)
+        message(FATAL_ERROR "libXtst is missing (Debian: libxtst-dev)")
+    endif()
+    add_executable(view_window_tests
+        ${CMAKE_CURRENT_LIST_DIR}/x11_fixture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/x11_window_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/x11_view_test.cpp
+    )
+    target_include_directories(view_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(view_window_tests PRIVATE lumpet_view X11::Xtst GTest::gtest_main)
+    add_test(NAME ${LUMPET_NAME}.view_window
+        COMMAND ${LUMPET_WITH_XVFB} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:view_window_tests>)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        find_program(VALGRIND valgrind REQUIRED)
+        add_test(NAME ${LUMPET_NAME}.view_window_under_valgrind
+            COMMAND ${LUMPET_WITH_XVFB} ${VALGRIND} -q --error-exitcode=1 --leak-check=full
+                    --errors-for-leak-kinds=definite,indirect,possible
+                    --suppressions=${CMAKE_CURRENT_LIST_DIR}/x11.supp
+                    $<TARGET_FILE:view_window_tests>)
+    endif()
+endif()

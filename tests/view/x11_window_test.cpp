@@ -1,0 +1,188 @@
+// The view's X11 window under a real X server: events as the server sends
+// them, both blit paths, and the whole view as a host opens it.
+// GoogleTest first: Xlib defines None, Bool and Status as macros.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "tests/view/x11_fixture.h"
+#include "view/platform/window.h"
+#include "view/view.h"
+
+namespace {
+
+struct Call {
+    char kind;  // 'b'egin, 'p'erform, 'e'nd
+    int index;
+    float value;
+    bool operator==(const Call& o) const { return kind == o.kind && index == o.index && value == o.value; }
+};
+
+struct RecordingHost final : ViewHost {
+    std::vector<Call> calls;
+    void beginEdit(ParameterIndex index) override { calls.push_back({'b', index, 0.0f}); }
+    void performEdit(ParameterIndex index, float value) override { calls.push_back({'p', index, value}); }
+    void endEdit(ParameterIndex index) override { calls.push_back({'e', index, 0.0f}); }
+    bool requestResize(int, int) override { return false; }
+};
+
+struct RecordingListener final : WindowListener {
+    std::vector<PointerEvent> events;
+    int exposes = 0;
+    PlatformWindow* window = nullptr;
+    const PixelBuffer* shown = nullptr;
+    void pointer(const PointerEvent& event) override { events.push_back(event); }
+    void exposed() override
+    {
+        ++exposes;
+        if (window && shown) {
+            window->present(*shown, Rect{0, 0, shown->width, shown->height});
+        }
+    }
+    void timer() override {}
+};
+
+PixelBuffer pattern(Size size, std::uint32_t seed)
+{
+    PixelBuffer buffer;
+    buffer.width = size.width;
+    buffer.height = size.height;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            buffer.pixels.push_back(((static_cast<std::uint32_t>(x) * 7u + seed) & 0xffu) << 16 |
+                                    ((static_cast<std::uint32_t>(y) * 3u) & 0xffu) << 8 | ((x ^ y) & 0xff));
+        }
+    }
+    return buffer;
+}
+
+class X11Test : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(X11Host::errors, 0); }
+    X11Host host;
+};
+
+// Each action, and the events it must give at the child's coordinates.
+TEST_F(X11Test, PointerEventsArriveAsTheServerSendsThem)
+{
+    const Window parent = host.makeParent();
+    RecordingListener listener;
+    auto window = PlatformWindow::open(parent, Size{320, 200}, listener);
+    ASSERT_TRUE(window);
+    host.sync();
+    struct Step {
+        std::function<void()> act;
+        std::vector<PointerEvent> expected;
+    };
+    const std::vector<Step> steps = {
+        {[&] { host.moveTo(100, 120); }, {{PointerKind::move, 100, 120, 0, false, 0}}},
+        {[&] { host.button(1, true); }, {{PointerKind::press, 100, 120, 0, false, 0}}},
+        {[&] { host.moveTo(100, 90); }, {{PointerKind::move, 100, 90, 0, false, 0}}},
+        {[&] { host.shift(true); host.moveTo(101, 80); }, {{PointerKind::move, 101, 80, 0, true, 0}}},
+        {[&] { host.button(1, false); host.shift(false); }, {{PointerKind::release, 101, 80, 0, true, 0}}},
+        // The wheel: buttons 4 and 5, a step each press, nothing on release.
+        {[&] { host.button(4, true); host.button(4, false); }, {{PointerKind::wheel, 101, 80, 1, false, 0}}},
+        {[&] { host.button(5, true); host.button(5, false); }, {{PointerKind::wheel, 101, 80, -1, false, 0}}},
+        // Buttons 2 and 3 are no edit.
+        {[&] { host.button(3, true); host.button(3, false); host.moveTo(102, 80); },
+         {{PointerKind::move, 102, 80, 0, false, 0}}},
+        {[&] { host.moveTo(600, 400); }, {{PointerKind::leave, 600, 400, 0, false, 0}}},
+    };
+    std::uint32_t lastTime = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        listener.events.clear();
+        steps[i].act();
+        const size_t want = steps[i].expected.size();
+        ASSERT_TRUE(X11Host::waitFor([&] { window->pump(); }, [&] { return listener.events.size() >= want; }));
+        // Nothing more arrives for the step (the server sends a step's events together).
+        X11Host::waitFor([&] { window->pump(); }, [&] { return false; }, 0.05);
+        ASSERT_EQ(listener.events.size(), want);
+        for (size_t e = 0; e < want; ++e) {
+            const PointerEvent& got = listener.events[e];
+            const PointerEvent& expected = steps[i].expected[e];
+            EXPECT_EQ(int(got.kind), int(expected.kind));
+            EXPECT_EQ(got.x, expected.x);
+            EXPECT_EQ(got.y, expected.y);
+            EXPECT_EQ(got.wheelSteps, expected.wheelSteps);
+            EXPECT_EQ(got.fine, expected.fine);
+            EXPECT_GE(got.timeMs, lastTime);  // the server's clock, not ours
+            lastTime = got.timeMs;
+        }
+    }
+    EXPECT_GT(lastTime, 0u);
+}
+
+// Shared memory where the server has it, XPutImage where it is switched off:
+// a whole blit, a part of one, and an Expose answered from the buffer.
+class X11Blit : public X11Test, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            unsetenv("LUMPET_VIEW_NO_SHM");
+            ASSERT_TRUE(XShmQueryExtension(host.display())) << "this server has no MIT-SHM: the path is not tested";
+        } else {
+            setenv("LUMPET_VIEW_NO_SHM", "1", 1);
+        }
+    }
+    void TearDown() override
+    {
+        unsetenv("LUMPET_VIEW_NO_SHM");
+        X11Test::TearDown();
+    }
+};
+
+TEST_P(X11Blit, TheServerShowsWhatWasPresented)
+{
+    const Window parent = host.makeParent();
+    const Size size{300, 180};
+    RecordingListener listener;
+    auto window = PlatformWindow::open(parent, size, listener);
+    ASSERT_TRUE(window);
+    const Window child = static_cast<Window>(window->handle());
+
+    const PixelBuffer first = pattern(size, 0);
+    window->present(first, Rect{0, 0, size.width, size.height});
+    EXPECT_EQ(host.pixels(child, size), first.pixels);
+
+    // Only the changed rectangle goes up (clipped to the window).
+    const PixelBuffer second = pattern(size, 99);
+    const Rect part{200, 100, 200, 200};
+    window->present(second, part);
+    const std::vector<std::uint32_t> shown = host.pixels(child, size);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const size_t i = static_cast<size_t>(y * size.width + x);
+            const bool inside = x >= part.x && y >= part.y;
+            ASSERT_EQ(shown[i], inside ? second.pixels[i] : first.pixels[i]) << x << "," << y;
+        }
+    }
+
+    // Another client paints over the window: the Expose brings our pixels back.
+    listener.window = window.get();
+    listener.shown = &second;
+    host.scribble(child, size);
+    ASSERT_TRUE(X11Host::waitFor([&] { window->pump(); }, [&] { return listener.exposes > 0; }));
+    EXPECT_EQ(host.pixels(child, size), second.pixels);
+
+    // A new size: the window takes it and blits at it.
+    const Size bigger{360, 200};
+    window->resize(bigger);
+    host.sync();
+    EXPECT_EQ(host.sizeOf(child).width, bigger.width);
+    EXPECT_EQ(host.sizeOf(child).height, bigger.height);
+    const PixelBuffer third = pattern(bigger, 5);
+    window->present(third, Rect{0, 0, bigger.width, bigger.height});
+    EXPECT_EQ(host.pixels(child, bigger), third.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, X11Blit, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
+
+}  // namespace
