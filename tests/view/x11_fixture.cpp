@@ -24,6 +24,12 @@ int failOnError(Display* display, XErrorEvent* error)
 }
 }  // namespace
 
+bool X11Host::handlerIsOurs()
+{
+    const XErrorHandler installed = XSetErrorHandler(failOnError);
+    return installed == failOnError;
+}
+
 X11Host::X11Host() : dpy(XOpenDisplay(nullptr))
 {
     if (!dpy) {

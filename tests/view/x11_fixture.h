@@ -49,6 +49,9 @@ public:
     static bool waitFor(const std::function<void()>& step, const std::function<bool()>& done, double seconds = 2.0);
 
     static int errors;  // X errors seen on any connection but the view's own traps
+    // True while the process-wide handler is still the one failing the test
+    // (a view leaves none of its own installed).
+    static bool handlerIsOurs();
 
 private:
     Display* dpy;

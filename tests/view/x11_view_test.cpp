@@ -4,6 +4,9 @@
 // The editor's own picture and edits for the same input are the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "tests/view/x11_fixture.h"
@@ -68,7 +71,11 @@ bool findControl(int& x, int& y)
 
 class X11View : public ::testing::Test {
 protected:
-    void TearDown() override { EXPECT_EQ(X11Host::errors, 0); }
+    void TearDown() override
+    {
+        EXPECT_EQ(X11Host::errors, 0);
+        EXPECT_TRUE(X11Host::handlerIsOurs()) << "a view left an X error handler of its own installed";
+    }
 
     void tickUntilShown(LumpetView& view, Editor& reference)
     {
@@ -146,11 +153,13 @@ TEST_F(X11View, ADragReachesTheHostAsOneGesture)
     Editor reference(referenceEdits, 1.0);
     ASSERT_TRUE(view.open(parent));
     std::uint32_t time = 0;
+    float span[2] = {0.0f, 0.0f};  // how far each drag moved the value
     for (const bool fine : {false, true}) {
         SCOPED_TRACE(fine ? "with Shift" : "plain");
         edits.calls.clear();
         referenceEdits.calls.clear();
-        time += 5000;  // the two presses are no double click
+        time += 5000;  // the two presses are no double click, for the reference
+        std::this_thread::sleep_for(std::chrono::milliseconds(fine ? 600 : 0));  // nor for the server's clock
         host.moveTo(x, y);
         reference.pointer({PointerKind::move, x, y, 0, false, time});
         if (fine) {
@@ -175,9 +184,21 @@ TEST_F(X11View, ADragReachesTheHostAsOneGesture)
             EXPECT_EQ(call.index, edits.calls.front().index);
         }
         EXPECT_TRUE(hasPerform(edits.calls));
+        float low = 1.0f, high = 0.0f;
+        for (const Call& call : edits.calls) {
+            if (call.kind == 'p') {
+                EXPECT_GE(call.value, 0.0f);
+                EXPECT_LE(call.value, 1.0f);
+                low = std::min(low, call.value);
+                high = std::max(high, call.value);
+            }
+        }
+        span[fine] = high - low;
         EXPECT_EQ(edits.calls, referenceEdits.calls);
         tickUntilShown(view, reference);
     }
+    EXPECT_GT(span[0], 0.0f) << "the drag did not move the value";
+    EXPECT_LT(span[1], span[0]) << "Shift makes no finer drag";
 }
 
 TEST_F(X11View, ClosesReopensAndLivesBesideAnother)

@@ -12,6 +12,7 @@
 
 #include "tests/view/x11_fixture.h"
 #include "view/platform/window.h"
+#include "view/platform/x11_image.h"
 #include "view/view.h"
 
 namespace {
@@ -61,9 +62,20 @@ PixelBuffer pattern(Size size, std::uint32_t seed)
     return buffer;
 }
 
+// The view's connection and the host's are not ordered with each other: a
+// blit sent (and flushed, not synced) shows once the server has got to it.
+bool showsSoon(X11Host& host, Window window, Size size, const std::vector<std::uint32_t>& want)
+{
+    return X11Host::waitFor([] {}, [&] { return host.pixels(window, size) == want; });
+}
+
 class X11Test : public ::testing::Test {
 protected:
-    void TearDown() override { EXPECT_EQ(X11Host::errors, 0); }
+    void TearDown() override
+    {
+        EXPECT_EQ(X11Host::errors, 0);
+        EXPECT_TRUE(X11Host::handlerIsOurs()) << "a view left an X error handler of its own installed";
+    }
     X11Host host;
 };
 
@@ -147,29 +159,38 @@ TEST_P(X11Blit, TheServerShowsWhatWasPresented)
     ASSERT_TRUE(window);
     const Window child = static_cast<Window>(window->handle());
 
+    // The path asked for is the one taken.
+    {
+        const int screen = DefaultScreen(host.display());
+        X11Image image(host.display(), DefaultVisual(host.display(), screen), DefaultDepth(host.display(), screen), size,
+                       GetParam());
+        ASSERT_TRUE(image.valid());
+        EXPECT_EQ(image.sharedMemory(), GetParam());
+    }
+
     const PixelBuffer first = pattern(size, 0);
     window->present(first, Rect{0, 0, size.width, size.height});
-    EXPECT_EQ(host.pixels(child, size), first.pixels);
+    EXPECT_TRUE(showsSoon(host, child, size, first.pixels));
 
     // Only the changed rectangle goes up (clipped to the window).
     const PixelBuffer second = pattern(size, 99);
     const Rect part{200, 100, 200, 200};
     window->present(second, part);
-    const std::vector<std::uint32_t> shown = host.pixels(child, size);
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
+    std::vector<std::uint32_t> mixed = first.pixels;
+    for (int y = part.y; y < size.height; ++y) {
+        for (int x = part.x; x < size.width; ++x) {
             const size_t i = static_cast<size_t>(y * size.width + x);
-            const bool inside = x >= part.x && y >= part.y;
-            ASSERT_EQ(shown[i], inside ? second.pixels[i] : first.pixels[i]) << x << "," << y;
+            mixed[i] = second.pixels[i];
         }
     }
+    EXPECT_TRUE(showsSoon(host, child, size, mixed));
 
     // Another client paints over the window: the Expose brings our pixels back.
     listener.window = window.get();
     listener.shown = &second;
     host.scribble(child, size);
     ASSERT_TRUE(X11Host::waitFor([&] { window->pump(); }, [&] { return listener.exposes > 0; }));
-    EXPECT_EQ(host.pixels(child, size), second.pixels);
+    EXPECT_TRUE(showsSoon(host, child, size, second.pixels));
 
     // A new size: the window takes it and blits at it.
     const Size bigger{360, 200};
@@ -179,7 +200,7 @@ TEST_P(X11Blit, TheServerShowsWhatWasPresented)
     EXPECT_EQ(host.sizeOf(child).height, bigger.height);
     const PixelBuffer third = pattern(bigger, 5);
     window->present(third, Rect{0, 0, bigger.width, bigger.height});
-    EXPECT_EQ(host.pixels(child, bigger), third.pixels);
+    EXPECT_TRUE(showsSoon(host, child, bigger, third.pixels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, X11Blit, ::testing::Values(true, false),

@@ -67,6 +67,7 @@ public:
                 XDestroyWindow(display, window);
             }
         }
+        X11ErrorTrap closing(display, false);  // no sync after: the connection is gone
         XCloseDisplay(display);
     }
 
@@ -215,6 +216,7 @@ double PlatformWindow::systemScale(std::uintptr_t)
         if (usableScale(dpi / 96.0)) {
             scale = dpi / 96.0;
         }
+        X11ErrorTrap closing(display, false);  // no sync after: the connection is gone
         XCloseDisplay(display);
     }
     return scale;
