@@ -6,7 +6,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <X11/Xatom.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -16,21 +20,6 @@
 #include "view/view.h"
 
 namespace {
-
-struct Call {
-    char kind;  // 'b'egin, 'p'erform, 'e'nd
-    int index;
-    float value;
-    bool operator==(const Call& o) const { return kind == o.kind && index == o.index && value == o.value; }
-};
-
-struct RecordingHost final : ViewHost {
-    std::vector<Call> calls;
-    void beginEdit(ParameterIndex index) override { calls.push_back({'b', index, 0.0f}); }
-    void performEdit(ParameterIndex index, float value) override { calls.push_back({'p', index, value}); }
-    void endEdit(ParameterIndex index) override { calls.push_back({'e', index, 0.0f}); }
-    bool requestResize(int, int) override { return false; }
-};
 
 struct RecordingListener final : WindowListener {
     std::vector<PointerEvent> events;
@@ -128,6 +117,47 @@ TEST_F(X11Test, PointerEventsArriveAsTheServerSendsThem)
         }
     }
     EXPECT_GT(lastTime, 0u);
+}
+
+// The desktop's Xft.dpi as the server holds it (read when a connection opens),
+// and LUMPET_VIEW_SCALE over it when that is a usable factor.
+TEST_F(X11Test, SystemScaleFromXftDpiOrTheOverride)
+{
+    struct Case {
+        const char* resources;
+        const char* forced;
+        double expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 1.0},
+        {"Xft.dpi:\t144\n", nullptr, 1.5},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", nullptr, 2.0},
+        {"Xft.dpi:\t9600\n", nullptr, 1.0},  // nonsense: 100 %
+        {"Xft.dpi:\t144\n", "2", 2.0},
+        {"Xft.dpi:\t144\n", "0", 1.5},
+        {nullptr, "1.25", 1.25},
+    };
+    Display* dpy = host.display();
+    const Window root = DefaultRootWindow(dpy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.resources ? c.resources : "(none)") + " / " + (c.forced ? c.forced : "(none)"));
+        if (c.resources) {
+            XChangeProperty(dpy, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.resources), static_cast<int>(std::strlen(c.resources)));
+        } else {
+            XDeleteProperty(dpy, root, XA_RESOURCE_MANAGER);
+        }
+        host.sync();
+        if (c.forced) {
+            setenv("LUMPET_VIEW_SCALE", c.forced, 1);
+        } else {
+            unsetenv("LUMPET_VIEW_SCALE");
+        }
+        EXPECT_DOUBLE_EQ(PlatformWindow::systemScale(root), c.expected);
+    }
+    unsetenv("LUMPET_VIEW_SCALE");
+    XDeleteProperty(dpy, root, XA_RESOURCE_MANAGER);
+    host.sync();
 }
 
 // Shared memory where the server has it, XPutImage where it is switched off:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "view/platform/scale_override.h"
 #include "view/platform/window.h"
 #include "view/platform/x11_error_trap.h"
 #include "view/platform/x11_image.h"
@@ -182,8 +183,6 @@ double xftDpi(const char* resources)
     return 0.0;
 }
 
-bool usableScale(double scale) { return scale >= 0.5 && scale <= 4.0; }
-
 }  // namespace
 
 std::unique_ptr<PlatformWindow> PlatformWindow::open(std::uintptr_t parent, Size size, WindowListener& listener)
@@ -204,11 +203,8 @@ std::unique_ptr<PlatformWindow> PlatformWindow::open(std::uintptr_t parent, Size
 
 double PlatformWindow::systemScale(std::uintptr_t)
 {
-    if (const char* forced = std::getenv("LUMPET_VIEW_SCALE")) {
-        const double scale = std::strtod(forced, nullptr);
-        if (usableScale(scale)) {
-            return scale;
-        }
+    if (const double forced = scaleOverride()) {
+        return forced;
     }
     double scale = 1.0;
     if (Display* display = XOpenDisplay(nullptr)) {
@@ -216,7 +212,6 @@ double PlatformWindow::systemScale(std::uintptr_t)
         if (usableScale(dpi / 96.0)) {
             scale = dpi / 96.0;
         }
-        X11ErrorTrap closing(display, false);  // no sync after: the connection is gone
         XCloseDisplay(display);
     }
     return scale;
