@@ -5,12 +5,14 @@
 #include "clap/interface/plugin.h"
 #include "clap/interface/presets.h"
 #include "common/edition_core.h"
+#include "common/plugins.h"
 
 struct Instance {
     clap_plugin plugin;  // what the host holds; its plugin_data is this instance
     EditionCore core;
     bool active;  // between activate and deactivate; the audio thread only reads it
-    const clap_host* host;  // valid until destroy
+    const PluginKind* kind;  // which plug-in; a keyed one's input port 1 is the key
+    const clap_host* host;   // valid until destroy
     // The host's extensions, asked for in init; null where it has none.
     const clap_host_params* hostParams;
     const clap_host_preset_load* hostPresetLoad;
@@ -22,16 +24,15 @@ inline Instance& instanceOf(const clap_plugin* plugin)
     return *static_cast<Instance*>(plugin->plugin_data);
 }
 
-// The descriptor of com.hollowmere.lumpet, the file's only plug-in.
-const clap_plugin_descriptor& lumpetDescriptor();
-
 // The descriptors of the file's plug-ins, in the factory's order; null past
 // the last. Any thread.
 const clap_plugin_descriptor* lumpetPluginDescriptor(std::uint32_t index);
 
-// A new instance's record for `host`, or null when there is no memory for
-// one. Any thread (the factory's); calls nothing of the host's.
-const clap_plugin* createInstance(const clap_host* host);
+// A new instance's record for one of the file's plug-ins (a keyed one has
+// the key port) and `host`, or null when there is no memory for one. Any
+// thread (the factory's); calls nothing of the host's.
+const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, const PluginKind& kind,
+                                  const clap_host* host);
 
 // The extension record for an id (audio ports, parameters, state, preset
 // load), or null.

@@ -1,8 +1,9 @@
 // lumpet-vst3-presets: writes the factory presets as .vstpreset files, one
-// per preset for each class of the module, from the preset table, so that
-// nothing a host reads is kept by hand. Hosts name a preset after its file
-// and find it in a folder named after the class's vendor and name:
-// FOLDER/hollowmere/Lumpet/Reverse Sweep.vstpreset.
+// per preset for each class of the module (Lumpet, Lumpet Key), from the
+// preset and class tables, so that nothing a host reads is kept by hand.
+// Hosts name a preset after its file and find it in a folder named after
+// the class's vendor and name: FOLDER/hollowmere/Lumpet/Reverse Sweep.vstpreset,
+// FOLDER/hollowmere/Lumpet Key/Reverse Sweep.vstpreset.
 // Usage: lumpet-vst3-presets FOLDER
 #include <cstdint>
 #include <cstdio>
@@ -15,17 +16,6 @@
 #include "vst3/identity.h"
 
 namespace {
-
-// Each class whose presets the module's hosts list: its folder (the class's
-// name) and the class ID a preset file names, since a host loads a file
-// only into the class it names.
-struct PresetClass {
-    const char* name;
-    vst3::Uid id;
-};
-constexpr PresetClass kPresetClasses[] = {
-    {kVst3Name, kLumpetClassId},
-};
 
 // The ID as its four words in 32 upper-case hex digits, as preset files
 // (and hosts) write it on every platform: the bytes in word order, the
@@ -65,8 +55,8 @@ constexpr bool namesAreSafe()
             return false;
         }
     }
-    for (const PresetClass& c : kPresetClasses) {
-        if (!isFileAndXmlSafe(c.name)) {
+    for (const Vst3Class& c : kVst3Classes) {
+        if (!isFileAndXmlSafe(c.kind->name)) {
             return false;
         }
     }
@@ -81,11 +71,11 @@ void appendInt(std::string& out, std::uint64_t value, int bytes)
     }
 }
 
-std::string metaInfo(const PresetClass& c, const Preset& preset)
+std::string metaInfo(const Vst3Class& c, const Preset& preset)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n";
     const char* const attributes[][2] = {{"MediaType", "VstPreset"},
-                                         {"PlugInName", c.name},
+                                         {"PlugInName", c.kind->name},
                                          {"PlugInCategory", kVst3SubCategories},
                                          {"Name", preset.name}};
     for (const auto& attribute : attributes) {
@@ -99,7 +89,8 @@ std::string metaInfo(const PresetClass& c, const Preset& preset)
 // digits, the chunk list's offset), the chunks back to back, the list last.
 // Comp is the component's state, the 28-byte chunk; Cont the controller's,
 // which keeps nothing; Info the meta information.
-std::string presetFile(const PresetClass& c, const Preset& preset)
+// A host loads a file only into the class it names.
+std::string presetFile(const Vst3Class& c, const Preset& preset)
 {
     unsigned char state[kChunkSize];
     saveChunk(preset.values, state);
@@ -143,8 +134,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    for (const PresetClass& c : kPresetClasses) {
-        const std::filesystem::path folder = std::filesystem::path(argv[1]) / kVst3Vendor / c.name;
+    for (const Vst3Class& c : kVst3Classes) {
+        const std::filesystem::path folder = std::filesystem::path(argv[1]) / kVst3Vendor / c.kind->name;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         for (const Preset& preset : kPresetTable) {

@@ -236,7 +236,8 @@ TEST(Presets, DiscoveryListsTheTableAlikeOnEveryCrawl)
     }
     EXPECT_EQ(expected, first.presets);
     EXPECT_EQ(expected, second.presets);
-    EXPECT_GE(pluginIds().size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{"clap:com.hollowmere.lumpet", "clap:com.hollowmere.lumpet-key"}),
+              pluginIds());
 }
 
 // A host that says stop gets no more presets; a location that is not the
@@ -271,15 +272,15 @@ TEST(Presets, DiscoveryStopsWhenAskedAndRefusesOtherLocations)
     provider->destroy(provider);
 }
 
-// Every key the crawl gave loads into one instance in turn, as the
-// validator loads them: the values and the saved state are the table's,
-// the host is asked to rescan the values and told the preset loaded.
-// Unknown keys, other kinds and locations are refused through on_error
-// and change nothing.
-TEST(Presets, EachLoadsAsTheTableSaysAndNothingElseLoads)
+// Every key the crawl gave loads into one instance of each plug-in in
+// turn, as the validator loads them: the values and the saved state are the
+// table's, the host is asked to rescan the values and told the preset
+// loaded. Unknown keys, other kinds and locations are refused through
+// on_error and change nothing.
+static void loadsEachAndNothingElse(const char* id)
 {
     LoadHost host;
-    Plugin plugin(false, 44100.0, &host.record);
+    Plugin plugin(false, 44100.0, id, &host.record);
     const auto* load = static_cast<const clap_plugin_preset_load*>(
         plugin.record()->get_extension(plugin.record(), CLAP_EXT_PRESET_LOAD));
     ASSERT_NE(nullptr, load);
@@ -329,6 +330,14 @@ TEST(Presets, EachLoadsAsTheTableSaysAndNothingElseLoads)
     EXPECT_EQ(saved, plugin.save());
 }
 
+TEST(Presets, EachLoadsAsTheTableSaysAndNothingElseLoads)
+{
+    for (const char* id : {claphost::kLumpetId, claphost::kLumpetKeyId}) {
+        SCOPED_TRACE(id);
+        loadsEachAndNothingElse(id);
+    }
+}
+
 // A loaded preset reaches the audio as any change does: an active
 // instance renders what the same values set by events render.
 TEST(Presets, ALoadedPresetIsWhatTheAudioRunsWith)
@@ -336,7 +345,7 @@ TEST(Presets, ALoadedPresetIsWhatTheAudioRunsWith)
     LoadHost host;
     const testhost::Stereo<float> music = claphost::loud(4096, 3);
     const Preset& preset = kPresetTable[1];
-    Plugin loaded(true, 44100.0, &host.record);
+    Plugin loaded(true, 44100.0, claphost::kLumpetId, &host.record);
     const auto* load = static_cast<const clap_plugin_preset_load*>(
         loaded.record()->get_extension(loaded.record(), CLAP_EXT_PRESET_LOAD));
     ASSERT_NE(nullptr, load);

@@ -80,67 +80,91 @@ std::string hex(const unsigned char (&id)[16])
     return text;
 }
 
-std::filesystem::path presetFolder()
+// Each class with its own folder of the same presets, named after it, its
+// files naming it.
+struct PresetClass {
+    const char* folder;
+    const unsigned char (&id)[16];
+    bool keyed;
+};
+const PresetClass kClasses[] = {{"Lumpet", kLumpetClassIdBytes, false},
+                                {"Lumpet Key", kLumpetKeyClassIdBytes, true}};
+
+std::filesystem::path presetFolder(const PresetClass& c)
 {
-    return std::filesystem::path(LUMPET_VST3_PRESETS) / "hollowmere" / "Lumpet";
+    return std::filesystem::path(LUMPET_VST3_PRESETS) / "hollowmere" / c.folder;
 }
 
 }  // namespace
 
-// One file per preset in hollowmere/Lumpet, named after the preset, and no
-// other; each names the component's class and holds the table's values.
-TEST(Vst3Presets, OneFilePerPresetHoldingTheTablesValues)
+// For each class, one file per preset in hollowmere/CLASS, named after the
+// preset, and no other; each names the class and holds the table's values.
+TEST(Vst3Presets, OneFilePerPresetAndClassHoldingTheTablesValues)
 {
-    std::set<std::string> names, expected;
-    for (const auto& entry : std::filesystem::directory_iterator(presetFolder())) {
-        names.insert(entry.path().filename().string());
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(LUMPET_VST3_PRESETS) / "hollowmere")) {
+        folders.insert(entry.path().filename().string());
     }
+    EXPECT_EQ((std::set<std::string>{"Lumpet", "Lumpet Key"}), folders);
+    std::set<std::string> expected;
     for (const Preset& preset : kPresetTable) {
         expected.insert(std::string(preset.name) + ".vstpreset");
     }
-    EXPECT_EQ(expected, names);
-
-    for (const Preset& preset : kPresetTable) {
-        const PresetFile file = readPresetFile(presetFolder() / (std::string(preset.name) + ".vstpreset"));
-        EXPECT_EQ(hex(kLumpetClassIdBytes), file.classId) << preset.name;  // Linux order: the words' digits
-        float values[kNumParameters];
-        for (const ::ParameterInfo& info : kParameterTable) {
-            values[info.index] = preset.values.*info.field;
+    for (const PresetClass& c : kClasses) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(presetFolder(c))) {
+            names.insert(entry.path().filename().string());
         }
-        ASSERT_EQ(1u, file.chunks.count("Comp")) << preset.name;
-        EXPECT_EQ(testhost::chunkBytes(values), file.chunks.at("Comp")) << preset.name;
-        ASSERT_EQ(1u, file.chunks.count("Cont")) << preset.name;
-        EXPECT_TRUE(file.chunks.at("Cont").empty());
-        ASSERT_EQ(1u, file.chunks.count("Info")) << preset.name;
-        const std::string info(file.chunks.at("Info").begin(), file.chunks.at("Info").end());
-        EXPECT_NE(std::string::npos, info.find(std::string("<Attr id=\"Name\" value=\"") + preset.name + "\""))
-            << info;
+        EXPECT_EQ(expected, names) << c.folder;
+
+        for (const Preset& preset : kPresetTable) {
+            const std::string what = std::string(c.folder) + "/" + preset.name;
+            const PresetFile file = readPresetFile(presetFolder(c) / (std::string(preset.name) + ".vstpreset"));
+            EXPECT_EQ(hex(c.id), file.classId) << what;  // Linux order: the words' digits
+            float values[kNumParameters];
+            for (const ::ParameterInfo& info : kParameterTable) {
+                values[info.index] = preset.values.*info.field;
+            }
+            ASSERT_EQ(1u, file.chunks.count("Comp")) << what;
+            EXPECT_EQ(testhost::chunkBytes(values), file.chunks.at("Comp")) << what;
+            ASSERT_EQ(1u, file.chunks.count("Cont")) << what;
+            EXPECT_TRUE(file.chunks.at("Cont").empty());
+            ASSERT_EQ(1u, file.chunks.count("Info")) << what;
+            const std::string info(file.chunks.at("Info").begin(), file.chunks.at("Info").end());
+            EXPECT_NE(std::string::npos, info.find(std::string("<Attr id=\"Name\" value=\"") + preset.name + "\""))
+                << info;
+        }
     }
 }
 
 // Loaded as Ardour loads a file (component setState with Comp, controller
-// setComponentState with the same bytes, controller setState with Cont),
-// each gives the table's values, to the controller and to the saved state.
+// setComponentState with the same bytes, controller setState with Cont)
+// into an instance of the class it names, each gives the table's values, to
+// the controller and to the saved state.
 TEST(Vst3Presets, EachLoadsAsAHostLoadsIt)
 {
-    for (const Preset& preset : kPresetTable) {
-        PresetFile file = readPresetFile(presetFolder() / (std::string(preset.name) + ".vstpreset"));
-        ASSERT_EQ(1u, file.chunks.count("Comp")) << preset.name;
-        Plugin plugin;
-        ASSERT_NE(plugin.component, nullptr);
-        MemoryStream comp, cont;
-        comp.bytes = file.chunks["Comp"];
-        cont.bytes = file.chunks["Cont"];
-        ASSERT_EQ(vst3::kResultOk, plugin.component->setState(&comp)) << preset.name;
-        comp.position = 0;
-        ASSERT_EQ(vst3::kResultOk, plugin.controller->setComponentState(&comp)) << preset.name;
-        ASSERT_EQ(vst3::kResultOk, plugin.controller->setState(&cont)) << preset.name;
-        for (const ::ParameterInfo& info : kParameterTable) {
-            EXPECT_EQ(static_cast<double>(preset.values.*info.field), plugin.controller->getParamNormalized(info.index))
-                << preset.name << ", " << info.name;
+    for (const PresetClass& c : kClasses) {
+        for (const Preset& preset : kPresetTable) {
+            const std::string what = std::string(c.folder) + "/" + preset.name;
+            PresetFile file = readPresetFile(presetFolder(c) / (std::string(preset.name) + ".vstpreset"));
+            ASSERT_EQ(1u, file.chunks.count("Comp")) << what;
+            Plugin plugin(vst3::kSample32, 44100.0, c.keyed);
+            ASSERT_NE(plugin.component, nullptr);
+            MemoryStream comp, cont;
+            comp.bytes = file.chunks["Comp"];
+            cont.bytes = file.chunks["Cont"];
+            ASSERT_EQ(vst3::kResultOk, plugin.component->setState(&comp)) << what;
+            comp.position = 0;
+            ASSERT_EQ(vst3::kResultOk, plugin.controller->setComponentState(&comp)) << what;
+            ASSERT_EQ(vst3::kResultOk, plugin.controller->setState(&cont)) << what;
+            for (const ::ParameterInfo& info : kParameterTable) {
+                EXPECT_EQ(static_cast<double>(preset.values.*info.field),
+                          plugin.controller->getParamNormalized(info.index))
+                    << what << ", " << info.name;
+            }
+            MemoryStream saved;
+            ASSERT_EQ(vst3::kResultOk, plugin.component->getState(&saved));
+            EXPECT_EQ(file.chunks["Comp"], saved.bytes) << what;
         }
-        MemoryStream saved;
-        ASSERT_EQ(vst3::kResultOk, plugin.component->getState(&saved));
-        EXPECT_EQ(file.chunks["Comp"], saved.bytes) << preset.name;
     }
 }
