@@ -75,15 +75,15 @@ whole() {  # TREE PLUGIN MACHINE
     bundle_files "$1" | sed 's|^|usr/lib/lv2/Lumpet.lv2/|'
 }
 # The factory presets, in the 64-bit packages only.
-presets=$(vst3_presets | sed 's|^|usr/share/vst3/presets/|')
-more=$presets
+vst3_files=$(vst3_presets | sed 's|^|usr/share/vst3/presets/|')
+more=$vst3_files
 # shellcheck disable=SC2046
 check_deb "lumpet_${version}_amd64.deb" amd64 $(whole "$trees/linux-x64" Lumpet64.so x86_64)
 more=""
 # shellcheck disable=SC2046
 check_deb "lumpet-vst32_${version}_i386.deb" i386 usr/lib/vst/Lumpet32.so \
     "usr/lib/vst3/$(vst3_module i386)" $(docs lumpet-vst32)
-more=$presets
+more=$vst3_files
 # shellcheck disable=SC2046
 check_deb "lumpet_${version}_arm64.deb" arm64 $(whole "$trees/linux-arm64" Lumpet64.so aarch64)
 echo "the Debian packages are as they should be"
