@@ -99,6 +99,9 @@ linux() {
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac
     done
+    if [ -n "$(bundle_files "$2")" ]; then
+        lv2_plugins "$unpacked/lv2"
+    fi
     if [ -n "$renderer" ]; then
         stripped "$unpacked/lumpet-render"
         [ -x "$unpacked/lumpet-render" ] || fail "$top: lumpet-render is not executable"

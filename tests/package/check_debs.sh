@@ -40,6 +40,9 @@ check_deb() {
 
     rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
     no_build_paths "$work/x"
+    if [ -d "$work/x/usr/lib/lv2" ]; then
+        lv2_plugins "$work/x/usr/lib/lv2"
+    fi
     doc=$work/x/usr/share/doc/$name
     # Each licence runs from its License line to the stanza's end.
     licence_of() { sed -n "/^License: $1\$/,/^\$/p" "$doc/copyright" | sed '1d; /^$/d; s/^ \.$//; s/^ //'; }
