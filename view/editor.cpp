@@ -1,5 +1,6 @@
 #include "view/editor.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/coefficients.h"
@@ -21,6 +22,7 @@ constexpr double kWheelStep = 0.01, kFineWheelStep = 0.001;
 
 enum class Press { none, drag, reset };
 
+// The value clipped to low..high; a NaN, being neither, gives `otherwise`.
 float within(float value, float low, float high, float otherwise)
 {
     return value >= low ? (value <= high ? value : high) : value < low ? low : otherwise;
@@ -34,7 +36,7 @@ float within(float value, float low, float high, float otherwise)
 MeterPoint sanePoint(MeterPoint p)
 {
     for (int c = 0; c < 2; ++c) {
-        p.envelope[c] = within(p.envelope[c], 0.0f, 1e6f, 0.0f);
+        p.envelope[c] = within(p.envelope[c], 0.0f, FLT_MAX, 0.0f);
         p.cutoff[c] = within(p.cutoff[c], 0.0f, static_cast<float>(kMaxCutoff), 0.0f);
         p.damping[c] = within(p.damping[c], static_cast<float>(kMinDamping), 1.0f, 1.0f);
     }
