@@ -23,7 +23,9 @@ if(NOT WIN32)
     target_link_libraries(view_window_tests PRIVATE lumpet_view X11::Xtst GTest::gtest_main)
     add_test(NAME ${LUMPET_NAME}.view_window
         COMMAND ${LUMPET_WITH_XVFB} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:view_window_tests>)
-    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    # valgrind runs no program under an emulator, nor one built with a sanitizer
+    # (the sanitizer tree watches the same program itself).
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize=[a-z,]*address")
         find_program(VALGRIND valgrind REQUIRED)
         add_test(NAME ${LUMPET_NAME}.view_window_under_valgrind
             COMMAND ${LUMPET_WITH_XVFB} ${VALGRIND} -q --error-exitcode=1 --leak-check=full

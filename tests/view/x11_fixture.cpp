@@ -134,13 +134,15 @@ std::vector<std::uint32_t> X11Host::pixels(Window window, Size size)
     return result;
 }
 
-void X11Host::scribble(Window window, Size size)
+void X11Host::scribble(Window window, Size size, bool expose)
 {
     const GC gc = XCreateGC(dpy, window, 0, nullptr);
     XSetForeground(dpy, gc, 0x00ff00ff);
     XFillRectangle(dpy, window, gc, 0, 0, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
     XFreeGC(dpy, gc);
-    XClearArea(dpy, window, 0, 0, 0, 0, True);  // no background: only the Expose
+    if (expose) {
+        XClearArea(dpy, window, 0, 0, 0, 0, True);  // no background: only the Expose
+    }
     XSync(dpy, False);
 }
 

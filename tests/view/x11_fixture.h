@@ -18,7 +18,7 @@ public:
     // Where the parent sits on the screen: input is faked in screen
     // coordinates, events arrive in the child's.
     static constexpr int kParentX = 50, kParentY = 40;
-    static constexpr int kParentWidth = 900, kParentHeight = 500;
+    static constexpr int kParentWidth = 1000, kParentHeight = 600;
 
     X11Host();
     ~X11Host();
@@ -37,7 +37,8 @@ public:
 
     // Pixels of `window` as 0x00RRGGBB, rows top to bottom.
     std::vector<std::uint32_t> pixels(Window window, Size size);
-    void scribble(Window window, Size size);  // paints over it and asks for an Expose
+    // Paints over it, and with `expose` asks the server for an Expose.
+    void scribble(Window window, Size size, bool expose = true);
 
     // Fake input at the child's coordinates (the child sits at 0,0 of the parent).
     void moveTo(int x, int y);

@@ -56,10 +56,13 @@ TEST_F(X11View, OpensAsAChildOfTheParentAtItsSize)
     EXPECT_GE(view.eventFd(), 0);
     EXPECT_NE(view.eventFd(), ConnectionNumber(host.display()));
 
-    view.setScale(2.0);
+    // 150 %: the largest that the fixture's screen shows whole, to read back.
+    view.setScale(1.5);
     host.sync();
-    EXPECT_EQ(host.sizeOf(child).width, LumpetView::sizeAt(2.0).width);
-    EXPECT_EQ(host.sizeOf(child).height, LumpetView::sizeAt(2.0).height);
+    EXPECT_EQ(host.sizeOf(child).width, LumpetView::sizeAt(1.5).width);
+    EXPECT_EQ(host.sizeOf(child).height, LumpetView::sizeAt(1.5).height);
+    Editor larger(referenceEdits, 1.5);
+    tickUntilShown(view, larger);
 
     // A window that is not there: no view, and no X error reaches the host.
     LumpetView orphan(edits, 1.0);
@@ -86,6 +89,20 @@ TEST_F(X11View, ShowsTheEditorsPixelsAndRedrawsHostValuesAndExposes)
     host.scribble(static_cast<Window>(view.window()), view.size());
     tickUntilShown(view, reference);
     EXPECT_TRUE(edits.calls.empty()) << "host values were reported back";
+
+    // Nothing changed: ticks draw and blit nothing (paint that the server
+    // does not report stays), until a value changes again.
+    const Window child = static_cast<Window>(view.window());
+    host.scribble(child, view.size(), false);
+    const std::vector<std::uint32_t> scribbled = host.pixels(child, view.size());
+    for (int i = 0; i < 20; ++i) {
+        view.tick();
+    }
+    host.sync();
+    EXPECT_EQ(host.pixels(child, view.size()), scribbled) << "ticks redraw what did not change";
+    view.hostValue(kOutput, 0.3f);
+    reference.hostValue(kOutput, 0.3f);
+    tickUntilShown(view, reference);
 }
 
 // The drag that XTest makes, plain and with Shift held, and the editor fed
