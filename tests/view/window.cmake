@@ -2,13 +2,6 @@
 # the events, both blit paths, and the whole view as a host opens it; then
 # the same program under valgrind. On Windows the Win32 window under wine.
 set(LUMPET_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
-# Until the tree has its real editor (view/editor.cmake), a stand-in with
-# just enough of one for the window to carry: drop this once it is there.
-if(NOT TARGET lumpet_editor)
-    add_library(lumpet_editor STATIC ${CMAKE_CURRENT_LIST_DIR}/editor_stand_in.cpp)
-    target_include_directories(lumpet_editor PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(lumpet_editor PUBLIC lumpet_common)
-endif()
 if(NOT WIN32)
     find_package(X11 REQUIRED)
     if(NOT X11_XTest_FOUND)

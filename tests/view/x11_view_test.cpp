@@ -28,8 +28,17 @@ protected:
         const std::vector<std::uint32_t> want = editorPixels(reference);
         const Window child = static_cast<Window>(view.window());
         const Size size = view.size();
-        EXPECT_TRUE(X11Host::waitFor([&] { view.tick(); }, [&] { return host.pixels(child, size) == want; }))
-            << "the window does not show the editor's pixels";
+        std::vector<std::uint32_t> got;
+        const bool same = X11Host::waitFor([&] { view.tick(); }, [&] { return (got = host.pixels(child, size)) == want; });
+        int differ = 0, first = -1;
+        for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+            if (got[i] != want[i]) {
+                differ += 1;
+                first = first < 0 ? static_cast<int>(i) : first;
+            }
+        }
+        EXPECT_TRUE(same) << "the window does not show the editor's pixels: " << differ << " differ, the first at "
+                          << (first < 0 ? -1 : first % size.width) << "," << (first < 0 ? -1 : first / size.width);
     }
 
     X11Host host;
@@ -100,9 +109,18 @@ TEST_F(X11View, ShowsTheEditorsPixelsAndRedrawsHostValuesAndExposes)
     }
     host.sync();
     EXPECT_EQ(host.pixels(child, view.size()), scribbled) << "ticks redraw what did not change";
+    // A value again: only what it changed is drawn, as the editor draws it.
     view.hostValue(kOutput, 0.3f);
     reference.hostValue(kOutput, 0.3f);
-    tickUntilShown(view, reference);
+    const std::vector<std::uint32_t> want = editorPixels(reference);
+    std::vector<std::uint32_t> got;
+    ASSERT_TRUE(X11Host::waitFor([&] { view.tick(); }, [&] { return (got = host.pixels(child, view.size())) != scribbled; }))
+        << "a host's value after a rest is not drawn";
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != scribbled[i]) {
+            ASSERT_EQ(got[i], want[i]) << "pixel " << i;
+        }
+    }
 }
 
 // The drag that XTest makes, plain and with Shift held, and the editor fed

@@ -214,7 +214,8 @@ TEST(Win32View, OpensAsAChildTicksAndTakesADrag)
     EXPECT_EQ(edits.calls.back().kind, 'e');
     EXPECT_EQ(edits.calls, referenceEdits.calls);
 
-    // Shift held: a finer step.
+    // Shift held: a finer step (later than a double click's interval).
+    runLoop(600);
     edits.calls.clear();
     PostMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x, y));
     PostMessageA(child, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x, y - 20));
