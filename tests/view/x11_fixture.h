@@ -26,7 +26,8 @@ public:
     Display* display() const { return dpy; }
     // Mapped, kParentWidth x kParentHeight, all at one place: the newest
     // covers the others, whose pixels the server then no longer keeps.
-    Window makeParent();
+    // With `argb`, on a depth-32 TrueColor visual (as compositing hosts have).
+    Window makeParent(bool argb = false);
     void destroyWindow(Window window);
 
     // The parent's children, and one window's parent, size and map state.
@@ -35,8 +36,9 @@ public:
     Size sizeOf(Window window);
     bool viewable(Window window);
 
-    // Pixels of `window` as 0x00RRGGBB, rows top to bottom.
-    std::vector<std::uint32_t> pixels(Window window, Size size);
+    // Pixels of `window` as 0x00RRGGBB, rows top to bottom; with `alpha`
+    // as the server holds them, the alpha bits of a depth-32 window included.
+    std::vector<std::uint32_t> pixels(Window window, Size size, bool alpha = false);
     // Paints over it, and with `expose` asks the server for an Expose.
     void scribble(Window window, Size size, bool expose = true);
 

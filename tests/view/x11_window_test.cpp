@@ -233,6 +233,27 @@ TEST_P(X11Blit, TheServerShowsWhatWasPresented)
     EXPECT_TRUE(showsSoon(host, child, bigger, third.pixels));
 }
 
+// A host whose window is ARGB (depth 32): our child shares its visual, and
+// every pixel goes up opaque, or a compositor would show the view see-through.
+TEST_P(X11Blit, AnArgbParentGetsOpaquePixels)
+{
+    const Window parent = host.makeParent(true);
+    ASSERT_TRUE(parent);
+    const Size size{200, 120};
+    RecordingListener listener;
+    auto window = PlatformWindow::open(parent, size, listener);
+    ASSERT_TRUE(window);
+    const PixelBuffer shown = pattern(size, 17);
+    window->present(shown, Rect{0, 0, size.width, size.height});
+    std::vector<std::uint32_t> opaque = shown.pixels;
+    for (std::uint32_t& p : opaque) {
+        p |= 0xff000000u;
+    }
+    EXPECT_TRUE(X11Host::waitFor([] {}, [&] {
+        return host.pixels(static_cast<Window>(window->handle()), size, true) == opaque;
+    }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, X11Blit, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
 
