@@ -7,6 +7,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <X11/Xatom.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,9 @@ TEST_F(X11Test, PointerEventsArriveAsTheServerSendsThem)
         SCOPED_TRACE("step " + std::to_string(i));
         listener.events.clear();
         steps[i].act();
+        // What a host's run loop waits on: the connection's fd wakes it.
+        pollfd ready{window->eventFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 2000), 1) << "the event fd did not become readable";
         const size_t want = steps[i].expected.size();
         ASSERT_TRUE(X11Host::waitFor([&] { window->pump(); }, [&] { return listener.events.size() >= want; }));
         // Nothing more arrives for the step (the server sends a step's events together).
