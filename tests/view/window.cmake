@@ -26,12 +26,10 @@ if(NOT WIN32)
                     $<TARGET_FILE:view_window_tests>)
     endif()
 else()
-    # Under wine (tests/windows/wine-run), which makes real windows only with
-    # an X server: it keeps the one with-xvfb gives it.
+    # Under wine (tests/windows/wine-run), whose null graphics driver keeps
+    # windows and their pixels with no display.
     add_executable(view_window_tests ${PROJECT_SOURCE_DIR}/tests/windows/view_window_test.cpp)
     target_include_directories(view_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(view_window_tests PRIVATE lumpet_view GTest::gtest_main)
-    add_test(NAME ${LUMPET_NAME}.view_window
-        COMMAND ${LUMPET_WITH_XVFB} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:view_window_tests>)
-    set_tests_properties(${LUMPET_NAME}.view_window PROPERTIES ENVIRONMENT LUMPET_WINE_DISPLAY=keep)
+    add_test(NAME ${LUMPET_NAME}.view_window COMMAND view_window_tests)
 endif()

@@ -3,18 +3,18 @@
 // GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
-
-#include <X11/Xatom.h>
 #include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "tests/view/test_pattern.h"
 #include "tests/view/x11_fixture.h"
 #include "view/platform/window.h"
 #include "view/platform/x11_image.h"
@@ -37,20 +37,6 @@ struct RecordingListener final : WindowListener {
     }
     void timer() override {}
 };
-
-PixelBuffer pattern(Size size, std::uint32_t seed)
-{
-    PixelBuffer buffer;
-    buffer.width = size.width;
-    buffer.height = size.height;
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            buffer.pixels.push_back(((static_cast<std::uint32_t>(x) * 7u + seed) & 0xffu) << 16 |
-                                    ((static_cast<std::uint32_t>(y) * 3u) & 0xffu) << 8 | ((x ^ y) & 0xff));
-        }
-    }
-    return buffer;
-}
 
 // The view's connection and the host's are not ordered with each other: a
 // blit sent (and flushed, not synced) shows once the server has got to it.

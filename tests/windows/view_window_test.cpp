@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/view/recording_host.h"
+#include "tests/view/test_pattern.h"
 #include "view/platform/window.h"
 #include "view/view.h"
 
@@ -87,20 +88,6 @@ bool showsSoon(HWND window, Size size, const std::vector<std::uint32_t>& want)
         runLoop(20);
     }
     return false;
-}
-
-PixelBuffer pattern(Size size, std::uint32_t seed)
-{
-    PixelBuffer buffer;
-    buffer.width = size.width;
-    buffer.height = size.height;
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            buffer.pixels.push_back(((static_cast<std::uint32_t>(x) * 7u + seed) & 0xffu) << 16 |
-                                    ((static_cast<std::uint32_t>(y) * 3u) & 0xffu) << 8 | ((x ^ y) & 0xff));
-        }
-    }
-    return buffer;
 }
 
 struct QuietListener final : WindowListener {
