@@ -182,6 +182,77 @@ TEST_F(X11View, ADragReachesTheHostAsOneGesture)
     EXPECT_LT(span[1], span[0]) << "Shift makes no finer drag";
 }
 
+// The server's time stamps make a double click of two quick clicks (a reset
+// to the default, a gesture of its own) and none of clicks far apart; a
+// wheel burst is one gesture that ends when the pointer leaves.
+TEST_F(X11View, ADoubleClickResetsAndTheWheelStepsByTheServersClock)
+{
+    int x = 0, y = 0;
+    ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
+    const Window parent = host.makeParent();
+    LumpetView view(edits, 1.0);
+    Editor reference(referenceEdits, 1.0);
+    ASSERT_TRUE(view.open(parent));
+    const auto click = [&](std::uint32_t at) {
+        host.button(1, true);
+        host.button(1, false);
+        reference.pointer({PointerKind::press, x, y, 0, false, at});
+        reference.pointer({PointerKind::release, x, y, 0, false, at + 5});
+    };
+    const auto settle = [&] {
+        X11Host::waitFor([&] { view.tick(); }, [] { return false; }, 0.1);
+    };
+
+    // Away from the default first, then a click; another after the interval.
+    host.moveTo(x, y);
+    host.button(1, true);
+    reference.pointer({PointerKind::press, x, y, 0, false, 1000});
+    host.moveTo(x, y - 30);
+    reference.pointer({PointerKind::move, x, y - 30, 0, false, 1010});
+    host.button(1, false);
+    reference.pointer({PointerKind::release, x, y - 30, 0, false, 1020});
+    host.moveTo(x, y);  // the clicks below are where the drag began
+    reference.pointer({PointerKind::move, x, y, 0, false, 1030});
+    settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    click(2000);
+    settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    click(3000);
+    settle();
+    ASSERT_FALSE(edits.calls.empty());
+    const int index = edits.calls.front().index;
+    const size_t dragOnly = edits.calls.size();
+    EXPECT_EQ(edits.calls, referenceEdits.calls) << "clicks far apart made a double click";
+
+    // Two quick ones: the reset.
+    click(3100);
+    click(3150);
+    settle();
+    EXPECT_EQ(edits.calls, referenceEdits.calls);
+    ASSERT_EQ(edits.calls.size(), dragOnly + 3);
+    EXPECT_EQ(edits.calls[dragOnly].kind, 'b');
+    EXPECT_EQ(edits.calls[dragOnly + 1].value, kParameterTable[index].defaultValue);
+    EXPECT_EQ(edits.calls[dragOnly + 2].kind, 'e');
+
+    // Two wheel steps up, then the pointer leaves.
+    edits.calls.clear();
+    referenceEdits.calls.clear();
+    for (std::uint32_t step = 0; step < 2; ++step) {
+        host.button(4, true);
+        host.button(4, false);
+        reference.pointer({PointerKind::wheel, x, y, 1, false, 4000 + step});
+    }
+    host.moveTo(X11Host::kParentWidth - 5, X11Host::kParentHeight - 5);
+    reference.pointer({PointerKind::leave, X11Host::kParentWidth - 5, X11Host::kParentHeight - 5, 0, false, 4010});
+    settle();
+    EXPECT_EQ(edits.calls, referenceEdits.calls);
+    ASSERT_FALSE(edits.calls.empty());
+    EXPECT_EQ(edits.calls.front().kind, 'b');
+    EXPECT_EQ(edits.calls.back().kind, 'e');
+    tickUntilShown(view, reference);
+}
+
 TEST_F(X11View, ClosesReopensAndLivesBesideAnother)
 {
     const Window parent = host.makeParent();
