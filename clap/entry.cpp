@@ -37,14 +37,14 @@ const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory* /*fact
 }
 
 // Any thread: a new instance for our id, null for any other; the host
-// record is not used.
-const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* /*host*/,
+// record is kept for the editor, not called yet.
+const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* host,
                                 const char* pluginId)
 {
     if (pluginId == nullptr || std::strcmp(pluginId, kPluginId) != 0) {
         return nullptr;
     }
-    return createInstance();
+    return createInstance(host);
 }
 
 constexpr clap_plugin_factory kFactory = {pluginCount, pluginDescriptor, createPlugin};

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "clap/events.h"
+#include "clap/gui.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ bool init(const clap_plugin* /*plugin*/)
 void destroy(const clap_plugin* plugin)
 {
     Instance* instance = &instanceOf(plugin);
+    destroyEditor(*instance);
     instance->~Instance();
     std::free(instance);
 }
@@ -108,6 +110,7 @@ std::int32_t process(const clap_plugin* plugin, const clap_process* call)
         return CLAP_PROCESS_ERROR;
     }
     Instance& instance = instanceOf(plugin);
+    sendEditorEdits(instance, call->out_events, 0);  // the user's, before the host's own
     ParameterEvents events(call->in_events);
     if (call->frames_count == 0) {
         applyParameterEvents(instance.core.values, call->in_events);
@@ -127,7 +130,11 @@ std::int32_t process(const clap_plugin* plugin, const clap_process* call)
 // Any thread.
 const void* getExtension(const clap_plugin* /*plugin*/, const char* id)
 {
-    return lumpetExtension(id);
+    if (id == nullptr) {
+        return nullptr;
+    }
+    const void* extension = lumpetExtension(id);
+    return extension != nullptr ? extension : editorExtension(id);
 }
 
 // Main thread: Lumpet never asks for a callback.
@@ -135,7 +142,7 @@ void onMainThread(const clap_plugin* /*plugin*/) {}
 
 }  // namespace
 
-const clap_plugin* createInstance()
+const clap_plugin* createInstance(const clap_host* host)
 {
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
@@ -145,7 +152,9 @@ const clap_plugin* createInstance()
     instance->plugin = {&lumpetDescriptor(), instance, init, destroy, activate, deactivate,
                         startProcessing, stopProcessing, reset, process, getExtension,
                         onMainThread};
+    instance->host = host;
     initEditionCore(instance->core);
     instance->active = false;
+    instance->gui = nullptr;
     return &instance->plugin;
 }

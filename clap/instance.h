@@ -2,13 +2,21 @@
 // the parameters and the engine (common/edition_core.h).
 #pragma once
 
+#include "clap/edit_queue.h"
 #include "clap/interface/plugin.h"
 #include "common/edition_core.h"
+#include "common/meter_ring.h"
+
+struct EditorGui;
 
 struct Instance {
     clap_plugin plugin;  // what the host holds; its plugin_data is this instance
+    const clap_host* host;  // valid until after destroy
     EditionCore core;
     bool active;  // between activate and deactivate; the audio thread only reads it
+    EditorGui* gui;   // the editor between gui.create and gui.destroy; main thread only
+    EditQueue edits;  // the editor's edits, to go out from process or flush
+    MeterRing meters; // the engine's points to the editor while it listens
 };
 
 // The instance behind a record the host hands back.
@@ -22,7 +30,7 @@ const clap_plugin_descriptor& lumpetDescriptor();
 
 // A new instance's record, or null when there is no memory for one. Any
 // thread (the factory's); calls nothing of the host's.
-const clap_plugin* createInstance();
+const clap_plugin* createInstance(const clap_host* host);
 
 // The extension record for an id (audio ports, parameters, state), or null.
 const void* lumpetExtension(const char* id);

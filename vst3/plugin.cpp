@@ -7,6 +7,7 @@
 #include "common/hosttext.h"
 #include "common/parameter_text.h"
 #include "vst3/identity.h"
+#include "vst3/view.h"
 
 // The interface's names; the two that the parameter table also has stay qualified
 // (vst3::kOutput, vst3::ParameterInfo).
@@ -396,8 +397,8 @@ tresult LumpetVst3::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
-// No editor: hosts show their own controls.
-IPlugView* LumpetVst3::createView(FIDString /*name*/)
+// UI thread: the editor, for the name "editor".
+IPlugView* LumpetVst3::createView(FIDString name)
 {
-    return nullptr;
+    return createEditorView(*this, name);
 }

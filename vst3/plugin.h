@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "common/edition_core.h"
+#include "common/meter_ring.h"
 #include "vst3/interface/component.h"
 #include "vst3/interface/controller.h"
 #include "vst3/interface/processor.h"
@@ -96,6 +97,13 @@ public:
     vst3::tresult LUMPET_VST3_CALL setComponentHandler(vst3::IComponentHandler* handler) override;
     vst3::IPlugView* LUMPET_VST3_CALL createView(vst3::FIDString name) override;
 
+    // The editor's ways in (vst3/view.cpp), UI thread: the values the
+    // controller shows, the host's handler (null while none is set), and the
+    // ring the processor writes meter points into while a view listens.
+    ParameterValues& controllerValues() { return shownValues; }
+    vst3::IComponentHandler* componentHandler() const { return handler; }
+    MeterRing& meterRing() { return meters; }
+
 private:
     LumpetVst3();
     ~LumpetVst3() = default;
@@ -105,4 +113,5 @@ private:
     ParameterValues shownValues;   // the controller's: what the host set or the state said
     vst3::IComponentHandler* handler = nullptr;  // held with a reference while set
     ParameterPoints points;        // one block's queue points; audio thread only
+    MeterRing meters;              // processor to editor
 };
