@@ -1,4 +1,5 @@
-// Times the engine's two paths block by block, and the LV2, VST3 and CLAP
+// Times the engine's two paths block by block (also keyed, and with a meter
+// as an open view takes its points), and the LV2, VST3 and CLAP
 // editions' processing calls as a host makes them (the VST3 and CLAP ones
 // through the tests' own hosts, tests/vst3 and tests/clap). Each benchmark runs one instance's state through a
 // 2-second signal, block after block, wrapping round at its end. Reports
@@ -58,9 +59,24 @@ void timeBlocks(benchmark::State& bench, std::int32_t blockSize, Process process
     bench.counters["x_realtime"] = 1e9 / kSampleRate / nsPerFrame;
 }
 
-template <typename Sample>
-void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// A view's side of the meter, as cheap as the engine's callers make it: the
+// latest point kept.
+void keepLatest(void* context, const MeterPoint& point)
 {
+    *static_cast<MeterPoint*>(context) = point;
+}
+
+// Plain Lumpet, or keyed (Lumpet Key) by the signal's channels crossed over,
+// so that the key is another signal than the input. With `metered`, the
+// engine hands its meter points to a sink as it does while a view is open;
+// without, as it runs with none.
+template <typename Sample>
+void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+               bool keyed = false, bool metered = false)
+{
+    MeterPoint latest{};
+    const MeterSink sink{&keepLatest, &latest};
+    const MeterSink* meter = metered ? &sink : nullptr;
     const std::vector<Sample> inLeft = samplesOf<Sample>(signal.left);
     const std::vector<Sample> inRight = samplesOf<Sample>(signal.right);
     std::vector<Sample> outLeft(blockSize);
@@ -69,8 +85,11 @@ void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t
     EngineState state = initialEngineState(0x9e3779b9u, 0x7f4a7c15u);
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         const Sample* inputs[2] = {inLeft.data() + at, inRight.data() + at};
-        processBlock(state, kMovingFilter, kSampleRate, inputs, outputs, blockSize);
+        const Sample* keys[2] = {inRight.data() + at, inLeft.data() + at};
+        processBlock(state, kMovingFilter, kSampleRate, inputs, outputs, blockSize,
+                     keyed ? keys : nullptr, meter);
         benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(&latest);
         benchmark::DoNotOptimize(outRight.data());
     });
 }
@@ -167,9 +186,21 @@ void registerAll()
                                          [=](benchmark::State& s) {
                                              runEngine<float>(s, *signal, blockSize);
                                          });
+            benchmark::RegisterBenchmark(("32-bit-key" + suffix).c_str(),
+                                         [=](benchmark::State& s) {
+                                             runEngine<float>(s, *signal, blockSize, true);
+                                         });
             benchmark::RegisterBenchmark(("64-bit" + suffix).c_str(),
                                          [=](benchmark::State& s) {
                                              runEngine<double>(s, *signal, blockSize);
+                                         });
+            benchmark::RegisterBenchmark(("32-bit+meter" + suffix).c_str(),
+                                         [=](benchmark::State& s) {
+                                             runEngine<float>(s, *signal, blockSize, false, true);
+                                         });
+            benchmark::RegisterBenchmark(("64-bit+meter" + suffix).c_str(),
+                                         [=](benchmark::State& s) {
+                                             runEngine<double>(s, *signal, blockSize, false, true);
                                          });
             benchmark::RegisterBenchmark(("lv2" + suffix).c_str(), [=](benchmark::State& s) {
                 runLv2(s, *signal, blockSize);

@@ -45,12 +45,15 @@ inline void resetEditionEngine(EditionCore& core)
 }
 
 // One host block split at its changes (see processSplitBlock), at a known
-// x87 setting as every VST2 block runs. Audio thread: no allocation, lock or
-// system call.
+// x87 setting as every VST2 block runs; `keys` and `meter` as
+// processSplitBlock takes them. Audio thread: no allocation, lock or system
+// call.
 template <class Sample, class NextChange>
 void processEditionBlock(EditionCore& core, const Sample* const* inputs, Sample* const* outputs,
-                         std::uint32_t frames, NextChange&& next)
+                         std::uint32_t frames, NextChange&& next,
+                         const Sample* const* keys = nullptr, const MeterSink* meter = nullptr)
 {
     const X87ControlGuard knownPrecision;  // the host's setting is back on return
-    processSplitBlock(core.engine, core.values, core.sampleRate, inputs, outputs, frames, next);
+    processSplitBlock(core.engine, core.values, core.sampleRate, inputs, outputs, frames, next,
+                      keys, meter);
 }

@@ -22,11 +22,16 @@ struct ParameterChange {
 // applies after the last frame. A block of 0 frames only applies its changes:
 // no sub-block of 0 frames reaches the engine, so no ramp shifts.
 // The buffers hold `frames` samples per channel unless `frames` is 0; outputs
-// may be the inputs. Audio thread: no allocation, lock or system call.
+// may be the inputs. `keys` as the engine takes them (null: the input is the
+// key; a null channel: a silent key). A meter gets the points of every
+// sub-block (see processBlock). Audio thread: no allocation, lock or system
+// call.
 template <class Sample, class NextChange>
 void processSplitBlock(EngineState& engine, ParameterValues& values, float sampleRate,
                        const Sample* const* inputs, Sample* const* outputs,
-                       std::uint32_t frames, NextChange&& next)
+                       std::uint32_t frames, NextChange&& next,
+                       const Sample* const* keys = nullptr,
+                       const MeterSink* meter = nullptr)
 {
     // Sub-blocks are at most this long, so every count fits the engine's.
     constexpr std::uint32_t kLongestRun = 1u << 30;
@@ -36,7 +41,12 @@ void processSplitBlock(EngineState& engine, ParameterValues& values, float sampl
             const std::uint32_t length = end - done < kLongestRun ? end - done : kLongestRun;
             const Sample* in[2] = {inputs[0] + done, inputs[1] + done};
             Sample* out[2] = {outputs[0] + done, outputs[1] + done};
-            processBlock(engine, values, sampleRate, in, out, static_cast<std::int32_t>(length));
+            const Sample* key[2] = {};  // a silent channel stays null
+            for (int c = 0; c < 2 && keys != nullptr; ++c) {
+                key[c] = keys[c] != nullptr ? keys[c] + done : nullptr;
+            }
+            processBlock(engine, values, sampleRate, in, out, static_cast<std::int32_t>(length),
+                         keys != nullptr ? key : nullptr, meter);
             done += length;
         }
     };

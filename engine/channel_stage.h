@@ -70,16 +70,20 @@ inline Lanes guardQuiet(Lanes x, Lanes noiseValue)
 }
 
 // Envelope, hold, smoothing and filter: the recurrence, for both channels.
-// Every clamp bound is a number other than zero (|x| is one after the guard),
+// The envelope follows `key` (the guarded input itself, unless keyed), the
+// filter takes x. Every clamp bound is a number other than zero (|key| is one
+// after the guard),
 // so maxOf and minOf are the library's fmax and fmin; only minCutoff can be
 // zero or NaN (at an infinite or NaN sample rate), and then kLibraryFloor
-// leaves that clamp to the library.
-template <bool kLibraryFloor>
+// leaves that clamp to the library. `meter.stage` sees the frame's smoothed
+// envelope, cutoff and damping; NoStageMeter's (engine/stage_meter.h) does
+// nothing and costs nothing.
+template <bool kLibraryFloor, class Meter>
 inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffBase,
-                         Lanes dampingBase, Lanes x)
+                         Lanes dampingBase, Lanes x, Lanes key, Meter& meter)
 {
     const Lanes one = Lanes::both(1.0);
-    c.envelope = maxOf(c.envelope - block.releaseStep, abs(x));
+    c.envelope = maxOf(c.envelope - block.releaseStep, abs(key));
     c.holdPhase = c.holdPhase + block.attackStep;
     c.holdSum = c.holdSum + block.attackStep * c.envelope;
     const LaneMask hold = c.holdPhase > one;
@@ -105,6 +109,7 @@ inline void channelStage(ChannelLanes& c, const BlockLanes& block, Lanes cutoffB
                                Lanes::both(kMaxCutoff));
     const Lanes damping =
         minOf(maxOf(smoothedEnvelope * block.resDepth + dampingBase, Lanes::both(kMinDamping)), one);
+    meter.stage(smoothedEnvelope, cutoff, damping);
 
     // Chamberlin state-variable filter: low-pass from the old band-pass state,
     // then band-pass from the new low-pass and the old band-pass state.

@@ -5,6 +5,7 @@
 #include "engine/channel_stage.h"
 #include "engine/exact_math.h"
 #include "engine/lanes.h"
+#include "engine/stage_meter.h"
 
 namespace {
 
@@ -117,12 +118,18 @@ void recoverIfNotFinite(ChannelState& c)
     }
 }
 
+// What a silent key channel reads: a run's worth of zeros.
+template <typename Sample>
+constexpr Sample kSilentRun[kRunFrames] = {};
+
 // The recurrence over frames [start, end) of a block of `frames`, with no
 // library call unless kLibraryFloor, so that the state stays in registers.
-template <bool kLibraryFloor, typename Sample>
+// The envelope follows `key` (for plain Lumpet the input arrays themselves).
+template <bool kLibraryFloor, typename Sample, class Meter>
 void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& block,
-                   const EngineState& ramps, const Sample* const (&in)[2], std::int32_t start,
-                   std::int32_t end, std::int32_t frames, FrameResult* results)
+                   const EngineState& ramps, const Sample* const (&in)[2],
+                   const Sample* const (&key)[2], std::int32_t start, std::int32_t end,
+                   std::int32_t frames, FrameResult* results, Meter& meter)
 {
     // The ramps first, in a loop of their own that the compiler vectorizes.
     const double count = frames;
@@ -138,13 +145,22 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
         results[i - start].gain = r * gainFrom + q * gainTo;
     }
 
+    // Each key channel from the run's first frame on, a silent one from zeros.
+    const Sample* const runKey[2] = {key[0] != nullptr ? key[0] + start : kSilentRun<Sample>,
+                                     key[1] != nullptr ? key[1] + start : kSilentRun<Sample>};
+
     ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
     NoiseLanes n = noise;
     Lanes noiseValue = valueOf(n);
     for (std::int32_t i = start; i < end; ++i) {
+        // Both through the one guard with the same noise: a key equal to the
+        // input drives the envelope exactly as the input does.
         const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
+        const Lanes k =
+            guardQuiet(Lanes::of(runKey[0][i - start], runKey[1][i - start]), noiseValue);
         channelStage<kLibraryFloor>(c, block, Lanes::both(run.cutoffBase[i - start]),
-                                    Lanes::both(run.dampingBase[i - start]), x);
+                                    Lanes::both(run.dampingBase[i - start]), x, k, meter);
+        meter.frameDone(i, frames);
         n = nextNoise(n);
         noiseValue = valueOf(n);
 
@@ -157,12 +173,15 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
     noise = n;
 }
 
-template <typename Sample>
+template <typename Sample, class Meter>
 void runBlock(EngineState& state, const ParameterValues& values, float sampleRate,
-              const Sample* const* inputs, Sample* const* outputs, std::int32_t frames)
+              const Sample* const* inputs, Sample* const* outputs, std::int32_t frames,
+              const Sample* const* keys, Meter& meter)
 {
     const Sample* const in[2] = {inputs[0], inputs[1]};
     Sample* const out[2] = {outputs[0], outputs[1]};
+    const Sample* const key[2] = {keys != nullptr ? keys[0] : in[0],
+                                  keys != nullptr ? keys[1] : in[1]};
     const BlockSetup setup = setUpBlock(state, values, sampleRate, frames);
     if (frames <= 0) {
         return;
@@ -171,17 +190,19 @@ void runBlock(EngineState& state, const ParameterValues& values, float sampleRat
     const bool libraryFloor = setup.minCutoff == 0.0 || std::isnan(setup.minCutoff);
 
     // The frames go in runs: first the recurrence over the run, then the
-    // output stage with its sine calls. The run's inputs are all read before
-    // any of its outputs is written, so an output array may be either input array.
+    // output stage with its sine calls. The run's inputs and keys are all read
+    // before any of its outputs is written, so an output array may be any of them.
     ChannelLanes c = lanesOf(state.left, state.right);
     NoiseLanes noise = NoiseLanes::of(state.left.noiseState, state.right.noiseState);
     FrameResult results[kRunFrames];
     for (std::int32_t start = 0; start < frames; start += kRunFrames) {
         const std::int32_t end = frames - start < kRunFrames ? frames : start + kRunFrames;
         if (libraryFloor) {
-            runRecurrence<true>(c, noise, block, state, in, start, end, frames, results);
+            runRecurrence<true>(c, noise, block, state, in, key, start, end, frames, results,
+                                meter);
         } else {
-            runRecurrence<false>(c, noise, block, state, in, start, end, frames, results);
+            runRecurrence<false>(c, noise, block, state, in, key, start, end, frames, results,
+                                 meter);
         }
         for (std::int32_t i = start; i < end; ++i) {
             const FrameResult& result = results[i - start];
@@ -193,6 +214,21 @@ void runBlock(EngineState& state, const ParameterValues& values, float sampleRat
     state.right.noiseState = noise.right();
     recoverIfNotFinite(state.left);  // once per block, not per frame
     recoverIfNotFinite(state.right);
+}
+
+// The block with the sink's meter, or with none.
+template <typename Sample>
+void processWithMeter(EngineState& state, const ParameterValues& values, float sampleRate,
+                      const Sample* const* inputs, Sample* const* outputs, std::int32_t frames,
+                      const Sample* const* keys, const MeterSink* sink)
+{
+    if (sink == nullptr) {
+        NoMeter none;
+        runBlock(state, values, sampleRate, inputs, outputs, frames, keys, none);
+    } else {
+        SinkMeter meter(*sink, sampleRate);
+        runBlock(state, values, sampleRate, inputs, outputs, frames, keys, meter);
+    }
 }
 
 }  // namespace
@@ -209,13 +245,15 @@ EngineState initialEngineState(std::uint32_t seedLeft, std::uint32_t seedRight)
 }
 
 void processBlock(EngineState& state, const ParameterValues& values, float sampleRate,
-                  const float* const* inputs, float* const* outputs, std::int32_t frames)
+                  const float* const* inputs, float* const* outputs, std::int32_t frames,
+                  const float* const* keys, const MeterSink* meter)
 {
-    runBlock(state, values, sampleRate, inputs, outputs, frames);
+    processWithMeter(state, values, sampleRate, inputs, outputs, frames, keys, meter);
 }
 
 void processBlock(EngineState& state, const ParameterValues& values, float sampleRate,
-                  const double* const* inputs, double* const* outputs, std::int32_t frames)
+                  const double* const* inputs, double* const* outputs, std::int32_t frames,
+                  const double* const* keys, const MeterSink* meter)
 {
-    runBlock(state, values, sampleRate, inputs, outputs, frames);
+    processWithMeter(state, values, sampleRate, inputs, outputs, frames, keys, meter);
 }

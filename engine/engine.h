@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/meter.h"
 #include "params/parameters.h"
 
 // One channel's state; both channels have the same, independent fields.
@@ -35,11 +36,19 @@ EngineState initialEngineState(std::uint32_t seedLeft, std::uint32_t seedRight);
 // One block. Reads each parameter and the sample rate once, in the block
 // set-up; with frames <= 0 only the set-up runs (the ramps still shift).
 // Outputs may be the inputs, also crosswise.
+// `keys` is what each channel's envelope follows: null, the channel's own
+// input (plain Lumpet); else one pointer per channel, a null one being a
+// silent key, exactly as a key of zeros. Outputs may be the keys too.
+// With a meter, the block hands it a point every kMeterFrames frames and at
+// its last frame, the values the filter ran with at that frame; the output is
+// the same bits with or without.
 // Audio thread: no allocation, no lock, no call to the host or the system.
 void processBlock(EngineState& state, const ParameterValues& values, float sampleRate,
-                  const float* const* inputs, float* const* outputs, std::int32_t frames);
+                  const float* const* inputs, float* const* outputs, std::int32_t frames,
+                  const float* const* keys = nullptr, const MeterSink* meter = nullptr);
 void processBlock(EngineState& state, const ParameterValues& values, float sampleRate,
-                  const double* const* inputs, double* const* outputs, std::int32_t frames);
+                  const double* const* inputs, double* const* outputs, std::int32_t frames,
+                  const double* const* keys = nullptr, const MeterSink* meter = nullptr);
 
 // The rate the engine runs at for a host's sample rate. The engine keeps its
 // filter stable for any rate of +0 Hz or more. Below 0 (-0 and NaN included)

@@ -32,7 +32,7 @@ double guard(double x, std::uint32_t noise, bool mended)
 }
 
 double stage(Channel& c, const BlockValues& b, double cutoffBase, double dampingBase, double gain,
-             double x, bool mended)
+             double x, bool mended, double (&seen)[3])
 {
     c.envelope = std::fmax(c.envelope - b.releaseStep, std::fabs(x));
     c.holdPhase = c.holdPhase + b.attackStep;
@@ -50,6 +50,9 @@ double stage(Channel& c, const BlockValues& b, double cutoffBase, double damping
         (((q * c.heldOldest + p * c.heldMiddle) * q + c.heldMiddle) + (p * c.heldNewest + q * c.heldMiddle) * p) * 0.5;
     double cutoff = std::fmin(std::fmax(smoothedEnvelope * b.freqDepth + cutoffBase, b.minCutoff), 1.225);
     double damping = std::fmin(std::fmax(smoothedEnvelope * b.resDepth + dampingBase, 0.001), 1.0);
+    seen[0] = smoothedEnvelope;
+    seen[1] = cutoff;
+    seen[2] = damping;
     double oldBand = c.filterBand;
     c.filterLow = c.filterLow + cutoff * oldBand;
     c.filterBand = oldBand + cutoff * ((damping * x - c.filterLow) - damping * oldBand);
@@ -113,8 +116,12 @@ BlockValues Engine::run(Sample* l, Sample* r, int frames)
         double cutoffBase = one * freqTo + rf * freqFrom;
         double dampingBase = one * resTo + rf * resFrom;
         double gain = rf * gainFrom + one * gainTo;
-        double yL = stage(left, b, cutoffBase, dampingBase, gain, xL, mended);
-        double yR = stage(right, b, cutoffBase, dampingBase, gain, xR, mended);
+        double seenL[3], seenR[3];
+        double yL = stage(left, b, cutoffBase, dampingBase, gain, xL, mended, seenL);
+        double yR = stage(right, b, cutoffBase, dampingBase, gain, xR, mended, seenR);
+        if (trace != nullptr) {
+            trace->push_back(FrameValues{{seenL[0], seenR[0]}, {seenL[1], seenR[1]}, {seenL[2], seenR[2]}});
+        }
         left.noiseState = xorshift(left.noiseState);
         right.noiseState = xorshift(right.noiseState);
         if constexpr (std::is_same_v<Sample, float>) {

@@ -20,6 +20,11 @@ struct Channel {
     std::uint32_t noiseState = 0;
 };
 
+// What the filter ran with at one frame, index 0 left and 1 right.
+struct FrameValues {
+    double envelope[2], cutoff[2], damping[2];  // smoothed envelope, clamped cutoff and damping
+};
+
 struct BlockValues {
     double overallScale, attackStep, releaseStep, freqDepth, resDepth, minCutoff;
 };
@@ -37,6 +42,8 @@ public:
     bool mended = true;
     Channel left, right;
     double freqFrom = 0.5, freqTo = 0.5, resFrom = 0.5, resTo = 0.5, gainFrom = 1.0, gainTo = 1.0;
+    // When set, every frame processed appends its values here.
+    std::vector<FrameValues>* trace = nullptr;
 
     // One block in place on the given channels; returns the block's set-up values.
     BlockValues processFloat(float* l, float* r, int frames);
