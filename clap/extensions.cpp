@@ -110,6 +110,7 @@ void flush(const clap_plugin* plugin, const clap_input_events* in,
     Instance& instance = instanceOf(plugin);
     sendEditorEdits(instance, out, 0);  // the user's, before the host's own
     applyParameterEvents(instance.core.values, in);
+    publishToEditor(instance);
 }
 
 constexpr clap_plugin_params kParams = {parameterCount, parameterInfo, parameterValue,

@@ -1,10 +1,10 @@
 #include "clap/gui.h"
 
 #include <cstring>
-#include <new>
 
 #include "clap/interface/extensions.h"
 #include "clap/interface/gui.h"
+#include "common/malloc_storage.h"
 #include "common/view_feed.h"
 #include "view/view.h"
 
@@ -35,7 +35,7 @@ const Record* hostExtension(const clap_host* host, const char* id)
 }  // namespace
 
 // One editor per instance, between gui.create and gui.destroy. Main thread.
-struct EditorGui final : private ViewHost {
+struct EditorGui final : MallocStorage, private ViewHost {
     explicit EditorGui(Instance& owner)
         : instance(owner),
           view(*this, 1.0),
@@ -75,7 +75,7 @@ struct EditorGui final : private ViewHost {
             return false;
         }
         if (!shown) {
-            feed.start(view, instance.core.values, instance.meters);
+            feed.start(view, currentValues(), instance.meters.ring);
 #ifndef _WIN32
             timerRegistered = timers != nullptr &&
                               timers->register_timer(instance.host, kTickMilliseconds, &timer);
@@ -104,9 +104,17 @@ struct EditorGui final : private ViewHost {
             return;
         }
         if (fromTimer && shown) {
-            feed.feed(view, instance.core.values);
+            feed.values(view, currentValues());
+            feed.meters(view);
         }
         view.tick();
+    }
+
+    // While inactive the main thread owns the values (flush and state load
+    // run here); while active the audio side publishes the ones it runs with.
+    ParameterValues currentValues() const
+    {
+        return instance.active ? instance.shown.read() : instance.core.values;
     }
 
     // ViewHost, main thread from inside the view's pointer handling: queued
@@ -172,7 +180,7 @@ bool create(const clap_plugin* plugin, const char* api, bool isFloating)
     if (!isOurApi(api, isFloating) || instance.gui != nullptr) {
         return false;
     }
-    instance.gui = new (std::nothrow) EditorGui(instance);
+    instance.gui = new EditorGui(instance);  // null without memory
     return instance.gui != nullptr;
 }
 
@@ -310,6 +318,13 @@ void destroyEditor(Instance& instance)
 {
     delete instance.gui;
     instance.gui = nullptr;
+}
+
+void publishToEditor(Instance& instance)
+{
+    if (instance.meters.ring.isListening()) {
+        instance.shown.publish(instance.core.values);
+    }
 }
 
 void sendEditorEdits(Instance& instance, const clap_output_events* out, std::uint32_t time)

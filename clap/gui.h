@@ -17,3 +17,8 @@ void destroyEditor(Instance& instance);
 // the editor's queued edits to the values and hands them to the host as
 // events at `time`. No allocation, lock or system call.
 void sendEditorEdits(Instance& instance, const clap_output_events* out, std::uint32_t time);
+
+// Audio thread at the end of process, or whichever thread runs params.flush:
+// the values the engine runs with, for an editor that listens. No
+// allocation, lock or system call.
+void publishToEditor(Instance& instance);

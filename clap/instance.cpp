@@ -36,6 +36,7 @@ bool activate(const clap_plugin* plugin, double sampleRate, std::uint32_t /*minF
     }
     setEditionRate(instance.core, sampleRate);
     resetEditionEngine(instance.core);
+    instance.shown.publish(instance.core.values);  // what an editor shows until the first process
     instance.active = true;
     return true;
 }
@@ -95,7 +96,9 @@ bool processPath(Instance& instance, const clap_process& call, ParameterEvents& 
     if (inputs == nullptr || outputs == nullptr) {
         return false;
     }
-    processEditionBlock(instance.core, inputs, outputs, call.frames_count, events);
+    processEditionBlock(instance.core, inputs, outputs, call.frames_count, events,
+                        static_cast<const Sample* const*>(nullptr),  // the input is the key
+                        instance.meters.sinkIfListening());           // null while no editor listens
     return true;
 }
 
@@ -104,27 +107,36 @@ bool processPath(Instance& instance, const clap_process& call, ParameterEvents& 
 // split at its parameter events. A call of 0 frames only applies its events.
 // A malformed call (no ports or channels, null buffers) or one while
 // inactive applies its events, runs no audio and answers ERROR.
+std::int32_t runBlock(Instance& instance, const clap_process& call)
+{
+    ParameterEvents events(call.in_events);
+    if (call.frames_count == 0) {
+        applyParameterEvents(instance.core.values, call.in_events);
+        return CLAP_PROCESS_CONTINUE;
+    }
+    const bool wellFormed = instance.active && call.audio_inputs != nullptr &&
+                            call.audio_outputs != nullptr && call.audio_inputs_count >= 1 &&
+                            call.audio_outputs_count >= 1;
+    if (wellFormed && (processPath<double>(instance, call, events) ||
+                       processPath<float>(instance, call, events))) {
+        return CLAP_PROCESS_CONTINUE;  // the filter rings, the noise floor never goes quiet
+    }
+    applyParameterEvents(instance.core.values, call.in_events);
+    return CLAP_PROCESS_ERROR;
+}
+
+// Audio thread: the editor's edits go out first, before the host's own
+// changes apply; the values the block ended with go to an open editor.
 std::int32_t process(const clap_plugin* plugin, const clap_process* call)
 {
     if (call == nullptr) {
         return CLAP_PROCESS_ERROR;
     }
     Instance& instance = instanceOf(plugin);
-    sendEditorEdits(instance, call->out_events, 0);  // the user's, before the host's own
-    ParameterEvents events(call->in_events);
-    if (call->frames_count == 0) {
-        applyParameterEvents(instance.core.values, call->in_events);
-        return CLAP_PROCESS_CONTINUE;
-    }
-    const bool wellFormed = instance.active && call->audio_inputs != nullptr &&
-                            call->audio_outputs != nullptr && call->audio_inputs_count >= 1 &&
-                            call->audio_outputs_count >= 1;
-    if (wellFormed && (processPath<double>(instance, *call, events) ||
-                       processPath<float>(instance, *call, events))) {
-        return CLAP_PROCESS_CONTINUE;  // the filter rings, the noise floor never goes quiet
-    }
-    applyParameterEvents(instance.core.values, call->in_events);
-    return CLAP_PROCESS_ERROR;
+    sendEditorEdits(instance, call->out_events, 0);
+    const std::int32_t status = runBlock(instance, *call);
+    publishToEditor(instance);
+    return status;
 }
 
 // Any thread.

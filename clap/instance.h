@@ -3,9 +3,10 @@
 #pragma once
 
 #include "clap/edit_queue.h"
+#include "clap/shown_values.h"
 #include "clap/interface/plugin.h"
 #include "common/edition_core.h"
-#include "common/meter_ring.h"
+#include "common/view_meters.h"
 
 struct EditorGui;
 
@@ -16,7 +17,8 @@ struct Instance {
     bool active;  // between activate and deactivate; the audio thread only reads it
     EditorGui* gui;   // the editor between gui.create and gui.destroy; main thread only
     EditQueue edits;  // the editor's edits, to go out from process or flush
-    MeterRing meters; // the engine's points to the editor while it listens
+    ViewMeters meters; // the engine's points to the editor while it listens
+    ShownValues shown; // the values the audio side runs with, for the editor
 };
 
 // The instance behind a record the host hands back.

@@ -1,6 +1,6 @@
-// What a VST3 or CLAP view is fed on each tick, alike in both: the values the
-// host changed since the last tick, and the meter points the audio thread
-// wrote into the instance's ring while the view listened.
+// What a VST3 or CLAP view is fed on its ticks, alike in both: the values
+// the host changed since the last tick, and the meter points the audio
+// thread wrote into the instance's ring while the view listened.
 #pragma once
 
 #include "common/meter_ring.h"
@@ -27,17 +27,22 @@ public:
         }
     }
 
-    // UI thread, before the view's own tick. A value that the user's edit
-    // itself changed comes back as the value the view shows already.
-    void feed(LumpetView& view, const ParameterValues& values)
+    // UI thread, on a tick: the values that differ from the last ones shown.
+    // A value the user's own edit changed comes back as the one the view
+    // shows already (the view ignores it while the drag lasts).
+    void values(LumpetView& view, const ParameterValues& now)
     {
         for (const ParameterInfo& parameter : kParameterTable) {
-            const float now = values.*parameter.field;
-            if (!(now == seen.*parameter.field)) {
-                view.hostValue(parameter.index, now);
+            if (!(now.*parameter.field == seen.*parameter.field)) {
+                view.hostValue(parameter.index, now.*parameter.field);
             }
         }
-        seen = values;
+        seen = now;
+    }
+
+    // UI thread, on a tick: every point written since the last one.
+    void meters(LumpetView& view)
+    {
         MeterPoint point{};
         while (reader != nullptr && reader->pop(point)) {
             view.meter(point);

@@ -273,10 +273,13 @@ tresult LumpetVst3::process(ProcessData& data)
     if (frames > 0 && usable) {
         data.outputs[0].silenceFlags = 0;
     }
+    const MeterSink* meter = meters.sinkIfListening();  // null while no view is open; no keys
     if (frames > 0 && run32) {
-        processEditionBlock(core, in32, out32, frames, next);
+        processEditionBlock(core, in32, out32, frames, next, static_cast<const float* const*>(nullptr),
+                            meter);
     } else if (frames > 0 && run64) {
-        processEditionBlock(core, in64, out64, frames, next);
+        processEditionBlock(core, in64, out64, frames, next, static_cast<const double* const*>(nullptr),
+                            meter);
     } else {
         processEditionBlock<float>(core, nullptr, nullptr, 0, next);
     }

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "common/edition_core.h"
-#include "common/meter_ring.h"
+#include "common/view_meters.h"
 #include "vst3/interface/component.h"
 #include "vst3/interface/controller.h"
 #include "vst3/interface/processor.h"
@@ -102,7 +102,7 @@ public:
     // ring the processor writes meter points into while a view listens.
     ParameterValues& controllerValues() { return shownValues; }
     vst3::IComponentHandler* componentHandler() const { return handler; }
-    MeterRing& meterRing() { return meters; }
+    MeterRing& meterRing() { return meters.ring; }
 
 private:
     LumpetVst3();
@@ -113,5 +113,5 @@ private:
     ParameterValues shownValues;   // the controller's: what the host set or the state said
     vst3::IComponentHandler* handler = nullptr;  // held with a reference while set
     ParameterPoints points;        // one block's queue points; audio thread only
-    MeterRing meters;              // processor to editor
+    ViewMeters meters;             // processor to editor
 };

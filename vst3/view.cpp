@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <new>
 
+#include "common/malloc_storage.h"
 #include "common/view_feed.h"
 #include "view/view.h"
 #include "vst3/plugin.h"
@@ -30,6 +30,7 @@ class EditorView final : public IPlugView,
                          public IPlugViewContentScaleSupport,
                          public ITimerHandler,
                          public IEventHandler,
+                         public MallocStorage,
                          private ViewHost {
 public:
     explicit EditorView(LumpetVst3& owner) : plugin(owner), view(*this, 1.0) { plugin.addRef(); }
@@ -191,7 +192,8 @@ private:
     void tick()
     {
         if (view.isOpen()) {
-            feed.feed(view, plugin.controllerValues());
+            feed.values(view, plugin.controllerValues());
+            feed.meters(view);
             view.tick();
         }
     }
@@ -269,5 +271,5 @@ IPlugView* createEditorView(LumpetVst3& plugin, FIDString name)
     if (name == nullptr || std::strcmp(name, "editor") != 0) {
         return nullptr;
     }
-    return new (std::nothrow) EditorView(plugin);
+    return new EditorView(plugin);  // null without memory
 }
