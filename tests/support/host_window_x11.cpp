@@ -1,9 +1,10 @@
 // The host window on X11: Xlib on a connection of the test's own, and XTest
 // for the pointer.
+// GoogleTest before Xlib, whose macros (None, Bool, Status) break its templates.
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
