@@ -175,9 +175,10 @@ bool OutputEvents::tryPush(const clap_output_events* list, const clap_event_head
     return true;
 }
 
-Plugin::Plugin(bool activated, double rate)
+Plugin::Plugin(bool activated, double rate, const clap_host* withHost)
 {
-    plugin_ = factory().create_plugin(&factory(), host(), "com.hollowmere.lumpet");
+    plugin_ = factory().create_plugin(&factory(), withHost != nullptr ? withHost : host(),
+                                      "com.hollowmere.lumpet");
     if (plugin_ == nullptr || !plugin_->init(plugin_)) {
         ADD_FAILURE() << "no instance";
         std::abort();

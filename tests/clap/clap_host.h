@@ -70,7 +70,8 @@ struct OutputEvents {
 // unless told otherwise; destroyed when the object goes.
 class Plugin {
 public:
-    explicit Plugin(bool activated = true, double rate = 44100.0);
+    // `withHost`, when given, replaces the tests' host record (host()).
+    explicit Plugin(bool activated = true, double rate = 44100.0, const clap_host* withHost = nullptr);
     ~Plugin();
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
