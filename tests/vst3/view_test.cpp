@@ -235,8 +235,8 @@ TEST_F(Vst3View, ThrowAwayViewsOpenNothingAndSizesComeWithoutAWindow)
 // moving the picture only while audio runs; closed and opened again.
 TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
 {
+    Handler handler;  // outlives the plug-in, which lets it go last
     vst3host::Plugin plugin;
-    Handler handler;
     ASSERT_EQ(plugin.controller->setComponentHandler(&handler), kResultOk);
     testhost::HostWindow parent(800, 500);
     Frame frame;
@@ -317,8 +317,8 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
 // view released while still attached takes its window and ticks with it.
 TEST_F(Vst3View, TwoInstancesAtOnceAndOneDestroyedWhileOpen)
 {
-    vst3host::Plugin first, second;
     Handler firstHandler, secondHandler;
+    vst3host::Plugin first, second;
     first.controller->setComponentHandler(&firstHandler);
     second.controller->setComponentHandler(&secondHandler);
     testhost::HostWindow firstParent(700, 400), secondParent(700, 400);
