@@ -76,10 +76,10 @@ struct EditorGui final : MallocStorage, private ViewHost {
         }
         if (!shown) {
             feed.start(view, currentValues(), instance.meters.ring);
-#ifndef _WIN32
+            // Every platform: the values and meter points come on these
+            // ticks (on Windows the window draws on a timer of its own too).
             timerRegistered = timers != nullptr &&
                               timers->register_timer(instance.host, kTickMilliseconds, &timer);
-#endif
             shown = true;
         }
         return true;

@@ -42,7 +42,11 @@ public:
 
 private:
     MeterPoint points[kCapacity];
+    // The indices a cache line apart (padding, not alignas: the editions'
+    // instances come from malloc), so that the reader's stores do not take
+    // the writer's line away at every point, nor the other way.
     std::atomic<std::uint32_t> written{0};  // only the audio thread stores it
+    [[maybe_unused]] char apart[64] = {};
     std::atomic<std::uint32_t> read{0};     // only the view's thread stores it
     std::atomic<bool> listening{false};
 };
