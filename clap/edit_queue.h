@@ -5,8 +5,9 @@
 // process or flush on, never two at once); lock-free, nothing waits.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "common/single_writer_ring.h"
 
 struct Edit {
     std::uint16_t type;  // CLAP_EVENT_PARAM_GESTURE_BEGIN, _VALUE or _GESTURE_END
@@ -16,38 +17,15 @@ struct Edit {
 
 class EditQueue {
 public:
-    static constexpr std::uint32_t kCapacity = 512;  // a power of two
-
     // UI thread: false when the queue is full (the host has not processed
     // for a long while). A value leaves room for the gesture's end, so a
     // begun gesture can always be closed.
-    bool push(const Edit& edit, bool isValue)
-    {
-        const std::uint32_t head = written.load(std::memory_order_relaxed);
-        const std::uint32_t used = head - read.load(std::memory_order_acquire);
-        if (used >= kCapacity || (isValue && used >= kCapacity - kKeptForEnds)) {
-            return false;
-        }
-        edits[head & (kCapacity - 1)] = edit;
-        written.store(head + 1, std::memory_order_release);
-        return true;
-    }
+    bool push(const Edit& edit, bool isValue) { return edits.push(edit, isValue ? kKeptForEnds : 0); }
 
     // The audio side (process, or flush): the oldest edit not taken; false when none.
-    bool pop(Edit& edit)
-    {
-        const std::uint32_t tail = read.load(std::memory_order_relaxed);
-        if (tail == written.load(std::memory_order_acquire)) {
-            return false;
-        }
-        edit = edits[tail & (kCapacity - 1)];
-        read.store(tail + 1, std::memory_order_release);
-        return true;
-    }
+    bool pop(Edit& edit) { return edits.pop(edit); }
 
 private:
     static constexpr std::uint32_t kKeptForEnds = 16;
-    Edit edits[kCapacity];
-    std::atomic<std::uint32_t> written{0};
-    std::atomic<std::uint32_t> read{0};
+    SingleWriterRing<Edit, 512> edits;
 };

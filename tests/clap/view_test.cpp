@@ -16,6 +16,7 @@
 #include "tests/clap/clap_host.h"
 #include "tests/support/host_window.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/view_reference.h"
 #include "view/editor.h"
 #include "view/layout.h"
 
@@ -188,37 +189,10 @@ void openAsTheReferenceHostDoes(const claphost::Plugin& plugin, const testhost::
     ASSERT_TRUE(gui.show(plugin.record()));
 }
 
-struct Recorder final : ViewHost {
-    std::vector<float> performed;
-    void beginEdit(ParameterIndex) override {}
-    void performEdit(ParameterIndex, float value) override { performed.push_back(value); }
-    void endEdit(ParameterIndex) override {}
-    bool requestResize(int, int) override { return false; }
-};
-
-// The windowless editor's last value for a drag of `dy` on a knob from the defaults.
-float referenceDrag(ParameterIndex index, int dy)
+// A rectangle of the view's pixels on the screen.
+std::vector<std::uint32_t> pixelsIn(const testhost::HostWindow& parent, std::uintptr_t child, Rect area)
 {
-    Recorder recorder;
-    Editor editor(recorder, 1.0);
-    const KnobLayout& knob = layoutAt(1.0).knobs[index];
-    editor.pointer({PointerKind::press, knob.centreX, knob.centreY, 0, false, 1000});
-    editor.pointer({PointerKind::move, knob.centreX, knob.centreY + dy, 0, false, 1100});
-    editor.pointer({PointerKind::release, knob.centreX, knob.centreY + dy, 0, false, 1200});
-    return recorder.performed.empty() ? -1.0f : recorder.performed.back();
-}
-
-std::vector<std::uint32_t> areaPixels(const testhost::HostWindow& parent, std::uintptr_t child, Rect area)
-{
-    const std::vector<std::uint32_t> all = parent.pixels(child);
-    const int width = parent.sizeOf(child).width;
-    std::vector<std::uint32_t> out;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            out.push_back(all[static_cast<std::size_t>(y) * width + x]);
-        }
-    }
-    return out;
+    return parent.pixels(child, area.x, area.y, area.width, area.height);
 }
 
 // Gesture begin, values rising, gesture end, all for one parameter; the last value.
@@ -284,8 +258,8 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
             EXPECT_EQ(processBlock(plugin, host), CLAP_PROCESS_CONTINUE);
         }
     };
-    const KnobLayout& knob = layoutAt(1.0).knobs[kAttack];
-    parent.drag(child, knob.centreX, knob.centreY, 0, -40, 8, [&] { turn(20); });
+    const KnobCentre knob = knobCentre(kAttack);
+    parent.drag(child, knob.x, knob.y, 0, -40, 8, [&] { turn(20); });
     turn(60);
     const double last = checkGesture(host.sent, kAttack);
     EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6);
@@ -294,23 +268,23 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
     // A host's value comes in a process and shows at the next ticks; it is never sent back.
     const std::size_t sentBefore = host.sent.size();
     const Rect cell = layoutAt(1.0).knobs[kMoveRes].cell;
-    const std::vector<std::uint32_t> before = areaPixels(parent, child, cell);
+    const std::vector<std::uint32_t> before = pixelsIn(parent, child, cell);
     claphost::EventList change;
     change.addParameter(0, kMoveRes, 0.95);
     EXPECT_EQ(processBlock(plugin, host, change), CLAP_PROCESS_CONTINUE);
     turn(60);
-    EXPECT_NE(areaPixels(parent, child, cell), before);
+    EXPECT_NE(pixelsIn(parent, child, cell), before);
     EXPECT_EQ(host.sent.size(), sentBefore);
 
     // The meter: blocks of audio move the trace.
     const Rect trace = layoutAt(1.0).trace;
-    const std::vector<std::uint32_t> resting = areaPixels(parent, child, trace);
+    const std::vector<std::uint32_t> resting = pixelsIn(parent, child, trace);
     for (int block = 0; block < 40; ++block) {
         processBlock(plugin, host);
         host.loop.runFor(5);
     }
     turn(60);
-    EXPECT_NE(areaPixels(parent, child, trace), resting);
+    EXPECT_NE(pixelsIn(parent, child, trace), resting);
 
     // Hidden: no ticks; shown again in the same window.
     EXPECT_TRUE(gui.hide(plugin.record()));
@@ -368,8 +342,8 @@ TEST_F(ClapView, InactiveFlushTwoInstancesAndDestroyWhileOpen)
     };
     turn(80);
 
-    const KnobLayout& knob = layoutAt(1.0).knobs[kMoveFrq];
-    secondParent.drag(secondParent.children()[0], knob.centreX, knob.centreY, 0, -30, 6, [&] { turn(20); });
+    const KnobCentre knob = knobCentre(kMoveFrq);
+    secondParent.drag(secondParent.children()[0], knob.x, knob.y, 0, -30, 6, [&] { turn(20); });
     turn(60);
     EXPECT_TRUE(firstHost.sent.empty());
     const double last = checkGesture(secondHost.sent, kMoveFrq);

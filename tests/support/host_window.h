@@ -29,8 +29,8 @@ public:
     std::vector<std::uintptr_t> children() const;
     WindowSize sizeOf(std::uintptr_t window) const;
     bool isMapped(std::uintptr_t window) const;
-    // Every pixel of the window as 0x00RRGGBB, rows top to bottom.
-    std::vector<std::uint32_t> pixels(std::uintptr_t window) const;
+    // The pixels of a rectangle of the window as 0x00RRGGBB, rows top to bottom.
+    std::vector<std::uint32_t> pixels(std::uintptr_t window, int x, int y, int width, int height) const;
 
     // Button 1 pressed at (x, y) of `window`, moved by (dx, dy) in `steps`
     // even steps, released; `between()` runs after every event (the host's

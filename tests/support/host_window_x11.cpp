@@ -102,21 +102,19 @@ bool HostWindow::isMapped(std::uintptr_t window) const
     return attributes.map_state == IsViewable;
 }
 
-std::vector<std::uint32_t> HostWindow::pixels(std::uintptr_t window) const
+std::vector<std::uint32_t> HostWindow::pixels(std::uintptr_t window, int x, int y, int width, int height) const
 {
-    Display* display = connection();
-    const WindowSize size = sizeOf(window);
     std::vector<std::uint32_t> out;
-    XImage* image = XGetImage(display, static_cast<Window>(window), 0, 0, static_cast<unsigned>(size.width),
-                              static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(connection(), static_cast<Window>(window), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         ADD_FAILURE() << "XGetImage failed";
         return out;
     }
-    out.reserve(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            out.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
         }
     }
     XDestroyImage(image);

@@ -10,6 +10,7 @@
 
 #include "tests/support/host_window.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/view_reference.h"
 #include "tests/vst3/vst3_host.h"
 #include "view/editor.h"
 #include "view/layout.h"
@@ -135,49 +136,10 @@ void closeAsAHostDoes(IPlugView* view)
     EXPECT_EQ(view->release(), 0u);
 }
 
-// The point at the centre of a knob, at 100 %.
-struct Point {
-    int x, y;
-};
-Point knobCentre(ParameterIndex index)
+// A rectangle of the view's pixels on the screen.
+std::vector<std::uint32_t> pixelsIn(const testhost::HostWindow& parent, std::uintptr_t child, Rect area)
 {
-    const Layout layout = layoutAt(1.0);
-    return Point{layout.knobs[index].centreX, layout.knobs[index].centreY};
-}
-
-// What the windowless editor reports for the same drag: the reference values.
-struct Recorder final : ViewHost {
-    std::vector<float> performed;
-    void beginEdit(ParameterIndex) override {}
-    void performEdit(ParameterIndex, float value) override { performed.push_back(value); }
-    void endEdit(ParameterIndex) override {}
-    bool requestResize(int, int) override { return false; }
-};
-float referenceDrag(ParameterIndex index, const ParameterValues& start, int dy)
-{
-    Recorder recorder;
-    Editor editor(recorder, 1.0);
-    for (const ::ParameterInfo& parameter : kParameterTable) {
-        editor.hostValue(parameter.index, start.*parameter.field);
-    }
-    const Point at = knobCentre(index);
-    editor.pointer({PointerKind::press, at.x, at.y, 0, false, 1000});
-    editor.pointer({PointerKind::move, at.x, at.y + dy, 0, false, 1100});
-    editor.pointer({PointerKind::release, at.x, at.y + dy, 0, false, 1200});
-    return recorder.performed.empty() ? -1.0f : recorder.performed.back();
-}
-
-std::vector<std::uint32_t> cellPixels(const testhost::HostWindow& parent, std::uintptr_t child, Rect cell)
-{
-    const std::vector<std::uint32_t> all = parent.pixels(child);
-    const int width = parent.sizeOf(child).width;
-    std::vector<std::uint32_t> out;
-    for (int y = cell.y; y < cell.y + cell.height; ++y) {
-        for (int x = cell.x; x < cell.x + cell.width; ++x) {
-            out.push_back(all[static_cast<std::size_t>(y) * width + x]);
-        }
-    }
-    return out;
+    return parent.pixels(child, area.x, area.y, area.width, area.height);
 }
 
 class Vst3View : public ::testing::Test {
@@ -255,7 +217,7 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
     EXPECT_TRUE(parent.isMapped(child));
 
     // A drag up on Attack: begin, performs rising, end, all for Attack.
-    const Point at = knobCentre(kAttack);
+    const KnobCentre at = knobCentre(kAttack);
     const ParameterValues start = defaultParameterValues();
     parent.drag(child, at.x, at.y, 0, -40, 8, [&] { frame.loop.runFor(20); });
     frame.loop.runFor(60);
@@ -272,20 +234,20 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
             last = edit.value;
         }
     }
-    EXPECT_NEAR(last, referenceDrag(kAttack, start, -40), 1e-6);
+    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6);
     EXPECT_EQ(plugin.controller->getParamNormalized(kAttack), last);  // the controller shows it at once
 
     // A value the host sets is drawn at the next ticks, in that knob's cell.
     const Rect cell = layoutAt(1.0).knobs[kMoveRes].cell;
-    const std::vector<std::uint32_t> before = cellPixels(parent, child, cell);
+    const std::vector<std::uint32_t> before = pixelsIn(parent, child, cell);
     ASSERT_EQ(plugin.controller->setParamNormalized(kMoveRes, 0.95), kResultOk);
     frame.loop.runFor(60);
-    EXPECT_NE(cellPixels(parent, child, cell), before);
+    EXPECT_NE(pixelsIn(parent, child, cell), before);
     EXPECT_TRUE(handler.edits.back().kind == 'e') << "a host's value is never reported back";
 
     // Audio through the open view moves the trace; with none it rests.
     const Rect trace = layoutAt(1.0).trace;
-    const std::vector<std::uint32_t> resting = cellPixels(parent, child, trace);
+    const std::vector<std::uint32_t> resting = pixelsIn(parent, child, trace);
     std::vector<float> left(512), right(512), outLeft(512), outRight(512);
     for (std::size_t i = 0; i < left.size(); ++i) {
         left[i] = right[i] = (i / 32) % 2 ? 0.8f : -0.8f;
@@ -297,7 +259,7 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
         frame.loop.runFor(5);
     }
     frame.loop.runFor(60);
-    EXPECT_NE(cellPixels(parent, child, trace), resting);
+    EXPECT_NE(pixelsIn(parent, child, trace), resting);
 
     // Closed: the window and the ticks go; opened again in the same parent.
     EXPECT_EQ(view->removed(), kResultOk);
@@ -335,7 +297,7 @@ TEST_F(Vst3View, TwoInstancesAtOnceAndOneDestroyedWhileOpen)
     };
     both(80);
 
-    const Point at = knobCentre(kBaseRes);
+    const KnobCentre at = knobCentre(kBaseRes);
     secondParent.drag(secondParent.children()[0], at.x, at.y, 0, -30, 6, [&] { both(20); });
     both(60);
     EXPECT_TRUE(firstHandler.edits.empty());
