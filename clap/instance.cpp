@@ -86,8 +86,18 @@ Sample* const* channelsOf(const clap_audio_buffer& port)
                : nullptr;
 }
 
-// One block on the path whose buffers both ports hold; false when they hold
-// neither (the block then runs no audio).
+// Lumpet Key's key on one path: port 1's two channels when the host hands
+// them over (see editionKey). Null for Lumpet.
+template <class Sample>
+const Sample* const* keyOf(const Instance& instance, const clap_process& call)
+{
+    const bool present = instance.kind->keyed && call.audio_inputs_count >= 2;
+    return editionKey<Sample>(*instance.kind,
+                              present ? channelsOf<Sample>(call.audio_inputs[1]) : nullptr);
+}
+
+// One block on the path whose buffers both main ports hold; false when they
+// hold neither (the block then runs no audio).
 template <class Sample>
 bool processPath(Instance& instance, const clap_process& call, ParameterEvents& events)
 {
@@ -97,8 +107,8 @@ bool processPath(Instance& instance, const clap_process& call, ParameterEvents& 
         return false;
     }
     processEditionBlock(instance.core, inputs, outputs, call.frames_count, events,
-                        static_cast<const Sample* const*>(nullptr),  // the input is the key
-                        instance.meters.sinkIfListening());           // null while no editor listens
+                        keyOf<Sample>(instance, call),
+                        instance.meters.sinkIfListening());  // null while no editor listens
     return true;
 }
 
@@ -154,19 +164,21 @@ void onMainThread(const clap_plugin* /*plugin*/) {}
 
 }  // namespace
 
-const clap_plugin* createInstance(const clap_host* host)
+const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, const PluginKind& kind,
+                                  const clap_host* host)
 {
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
         return nullptr;
     }
     Instance* instance = new (storage) Instance{};
-    instance->plugin = {&lumpetDescriptor(), instance, init, destroy, activate, deactivate,
+    instance->plugin = {&descriptor, instance, init, destroy, activate, deactivate,
                         startProcessing, stopProcessing, reset, process, getExtension,
                         onMainThread};
     instance->host = host;
     initEditionCore(instance->core);
     instance->active = false;
+    instance->kind = &kind;
     instance->gui = nullptr;
     return &instance->plugin;
 }

@@ -227,7 +227,7 @@ protected:
 TEST_F(ClapView, ReferenceHostOrderWhileActive)
 {
     GuiHost host;
-    claphost::Plugin plugin(true, 44100.0, host.host());
+    claphost::Plugin plugin(true, 44100.0, claphost::kLumpetId, host.host());
     host.plugin = plugin.record();
     const clap_plugin_gui& gui = guiOf(plugin);
     const void* const* functions = reinterpret_cast<const void* const*>(&gui);
@@ -318,8 +318,8 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
 TEST_F(ClapView, InactiveFlushTwoInstancesAndDestroyWhileOpen)
 {
     GuiHost firstHost, secondHost;
-    auto first = std::make_unique<claphost::Plugin>(false, 44100.0, firstHost.host());
-    claphost::Plugin second(false, 44100.0, secondHost.host());
+    auto first = std::make_unique<claphost::Plugin>(false, 44100.0, claphost::kLumpetId, firstHost.host());
+    claphost::Plugin second(false, 44100.0, claphost::kLumpetId, secondHost.host());
     firstHost.plugin = first->record();
     secondHost.plugin = second.record();
     testhost::HostWindow firstParent(700, 400), secondParent(700, 400);

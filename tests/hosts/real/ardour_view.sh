@@ -13,15 +13,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ "${INSIDE_XVFB:-}" = 1 ] || INSIDE_XVFB=1 exec "$3" sh "$0" "$@"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 command -v ardour > /dev/null 2>&1 || host_missing "Ardour (ardour)" ardour
-command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
 [ -x "$scanner" ] || host_missing "Ardour's VST3 scanner ($scanner)" ardour
 command -v xdotool > /dev/null 2>&1 || host_missing "xdotool" xdotool
 command -v xwininfo > /dev/null 2>&1 || host_missing "xwininfo" x11-utils
-private_home
+ardour_home
 install_vst3_bundle "$1"
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" "$bundle" > "$work/scan.log" 2>&1 || true
-timeout 300 ardour7-lua "$here/ardour_session.lua" make "$work/session" VST3 7E39AC8FAF682E53EB0853F4CAC930C0 \
-    > "$work/make.log" 2>&1 || { cat "$work/make.log"; fail "ardour7-lua make failed"; }
+ardour make "$work/session" VST3 7E39AC8FAF682E53EB0853F4CAC930C0
 file=$work/session/render.ardour
 
 # The window of the plug-in on route "In": P-<route id>-<processor id>.
@@ -53,7 +51,8 @@ cat > "$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
 </Ardour>
 CONFIG
 
-ARDOUR_TRY_AUTOSTART_ENGINE=1 ardour -n -a "$file" > "$work/ardour.log" 2>&1 &
+# The program, not lib.sh's function of that name.
+ARDOUR_TRY_AUTOSTART_ENGINE=1 command ardour -n -a "$file" > "$work/gui.log" 2>&1 &
 ardour=$!
 stop_ardour() { kill "$ardour" 2>/dev/null || :; wait "$ardour" 2>/dev/null || :; }
 trap 'stop_ardour; [ -n "${LUMPET_KEEP_HOST_FILES:-}" ] || rm -rf "$work"' EXIT
@@ -64,10 +63,10 @@ view=
 for _ in $(seq 1 120); do
     view=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) (has no name): ()  640x360+0+0 .*/\1/p' | head -1)
     [ -n "$view" ] && break
-    kill -0 "$ardour" 2>/dev/null || { cat "$work/ardour.log"; fail "Ardour ended before showing the editor"; }
+    kill -0 "$ardour" 2>/dev/null || { cat "$work/gui.log"; fail "Ardour ended before showing the editor"; }
     sleep 0.5
 done
-[ -n "$view" ] || { cat "$work/ardour.log"; fail "Ardour showed no Lumpet editor"; }
+[ -n "$view" ] || { cat "$work/gui.log"; fail "Ardour showed no Lumpet editor"; }
 echo "Ardour shows the editor: window $view"
 sleep 1
 
