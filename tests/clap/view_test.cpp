@@ -313,13 +313,14 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
 }
 
 // Inactive, a request for a flush is answered by params.flush on the main
-// thread at once. Two instances' editors at once, each drag reaching only
-// its own host; an instance destroyed with its editor open takes the window.
+// thread at once. Two instances' editors at once (Lumpet and Lumpet Key,
+// whose editor is the same), each drag reaching only its own host; an
+// instance destroyed with its editor open takes the window.
 TEST_F(ClapView, InactiveFlushTwoInstancesAndDestroyWhileOpen)
 {
     GuiHost firstHost, secondHost;
     auto first = std::make_unique<claphost::Plugin>(false, 44100.0, claphost::kLumpetId, firstHost.host());
-    claphost::Plugin second(false, 44100.0, claphost::kLumpetId, secondHost.host());
+    claphost::Plugin second(false, 44100.0, claphost::kLumpetKeyId, secondHost.host());
     firstHost.plugin = first->record();
     secondHost.plugin = second.record();
     testhost::HostWindow firstParent(700, 400), secondParent(700, 400);

@@ -275,12 +275,13 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
     EXPECT_TRUE(parent.children().empty());
 }
 
-// Two instances' views at once, each drag reaching only its own host; one
-// view released while still attached takes its window and ticks with it.
+// Two instances' views at once (Lumpet and Lumpet Key, whose editor is the
+// same), each drag reaching only its own host; one view released while
+// still attached takes its window and ticks with it.
 TEST_F(Vst3View, TwoInstancesAtOnceAndOneDestroyedWhileOpen)
 {
     Handler firstHandler, secondHandler;
-    vst3host::Plugin first, second;
+    vst3host::Plugin first, second(vst3::kSample32, 44100.0, true);
     first.controller->setComponentHandler(&firstHandler);
     second.controller->setComponentHandler(&secondHandler);
     testhost::HostWindow firstParent(700, 400), secondParent(700, 400);
