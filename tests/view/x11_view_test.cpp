@@ -123,16 +123,25 @@ TEST_F(X11View, ShowsTheEditorsPixelsAndRedrawsHostValuesAndExposes)
     }
 }
 
+// A view open at 100 % beside a windowless editor fed the same input, and a
+// point (x, y) where a drag edits a parameter.
+class X11ViewAtAControl : public X11View {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
+        ASSERT_TRUE(view.open(host.makeParent()));
+    }
+
+    LumpetView view{edits, 1.0};
+    Editor reference{referenceEdits, 1.0};
+    int x = 0, y = 0;
+};
+
 // The drag that XTest makes, plain and with Shift held, and the editor fed
 // the same events: the host sees exactly the reference's gesture.
-TEST_F(X11View, ADragReachesTheHostAsOneGesture)
+TEST_F(X11ViewAtAControl, ADragReachesTheHostAsOneGesture)
 {
-    int x = 0, y = 0;
-    ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
-    const Window parent = host.makeParent();
-    LumpetView view(edits, 1.0);
-    Editor reference(referenceEdits, 1.0);
-    ASSERT_TRUE(view.open(parent));
     std::uint32_t time = 0;
     float span[2] = {0.0f, 0.0f};  // how far each drag moved the value
     for (const bool fine : {false, true}) {
@@ -185,14 +194,8 @@ TEST_F(X11View, ADragReachesTheHostAsOneGesture)
 // The server's time stamps make a double click of two quick clicks (a reset
 // to the default, a gesture of its own) and none of clicks far apart; a
 // wheel burst is one gesture that ends when the pointer leaves.
-TEST_F(X11View, ADoubleClickResetsAndTheWheelStepsByTheServersClock)
+TEST_F(X11ViewAtAControl, ADoubleClickResetsAndTheWheelStepsByTheServersClock)
 {
-    int x = 0, y = 0;
-    ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
-    const Window parent = host.makeParent();
-    LumpetView view(edits, 1.0);
-    Editor reference(referenceEdits, 1.0);
-    ASSERT_TRUE(view.open(parent));
     const auto click = [&](std::uint32_t at) {
         host.button(1, true);
         host.button(1, false);
