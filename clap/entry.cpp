@@ -43,7 +43,7 @@ const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory* /*fact
 }
 
 // Any thread: a new instance for one of our ids, null for any other; the
-// host record is kept for init.
+// host record is kept for init and the editor, not called yet.
 const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* host,
                                 const char* pluginId)
 {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "clap/instance.h"
+#include "clap/interface/gui.h"
 #include "params/presets.h"
 
 namespace {

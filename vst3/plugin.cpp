@@ -7,6 +7,7 @@
 #include "common/hosttext.h"
 #include "common/parameter_text.h"
 #include "vst3/identity.h"
+#include "vst3/view.h"
 
 // The interface's names; the two that the parameter table also has stay qualified
 // (vst3::kOutput, vst3::ParameterInfo).
@@ -333,13 +334,14 @@ tresult LumpetVst3::process(ProcessData& data)
     const bool run64 = in64 != nullptr && out64 != nullptr;
     const bool usable = frames == 0 || run32 || run64;
     points.gather(data.inputParameterChanges, usable ? frames : 0);
+    const MeterSink* meter = meters.sinkIfListening();  // null while no view is open
     if (frames > 0 && run32) {
         processEditionBlock(core, in32, out32, frames, next,
-                            keyChannels(data, &AudioBusBuffers::channelBuffers32));
+                            keyChannels(data, &AudioBusBuffers::channelBuffers32), meter);
         data.outputs[0].silenceFlags = silentChannels(out32, frames);
     } else if (frames > 0 && run64) {
         processEditionBlock(core, in64, out64, frames, next,
-                            keyChannels(data, &AudioBusBuffers::channelBuffers64));
+                            keyChannels(data, &AudioBusBuffers::channelBuffers64), meter);
         data.outputs[0].silenceFlags = silentChannels(out64, frames);
     } else {
         processEditionBlock<float>(core, nullptr, nullptr, 0, next);
@@ -470,8 +472,8 @@ tresult LumpetVst3::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
-// No editor: hosts show their own controls.
-IPlugView* LumpetVst3::createView(FIDString /*name*/)
+// UI thread: the editor, for the name "editor".
+IPlugView* LumpetVst3::createView(FIDString name)
 {
-    return nullptr;
+    return createEditorView(*this, name);
 }

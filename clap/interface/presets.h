@@ -1,7 +1,7 @@
 // The CLAP binary interface, part four: factory presets. The preset-discovery
 // factory a host crawls for a file's presets, the preset-load extension that
 // loads one into an instance, and the host's side of both (its indexer and
-// metadata receiver, its preset-load and params extensions). Our own
+// metadata receiver, its preset-load extension). Our own
 // declarations, in the C layout and field order hosts use.
 #pragma once
 
@@ -131,15 +131,10 @@ struct clap_host_preset_load {
                    const char* load_key);
 };
 
-// The host's clap.params: the plug-in tells it that values changed.
+// What the host's clap.params rescan (interface/gui.h) is told after a
+// preset changed the values.
 enum : std::uint32_t {
     CLAP_PARAM_RESCAN_VALUES = 1 << 0,
-};
-
-struct clap_host_params {
-    void (*rescan)(const clap_host* host, std::uint32_t flags);
-    void (*clear)(const clap_host* host, std::uint32_t param_id, std::uint32_t flags);
-    void (*request_flush)(const clap_host* host);
 };
 
 }  // extern "C"

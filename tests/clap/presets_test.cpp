@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clap/interface/gui.h"
 #include "clap/interface/presets.h"
 #include "params/presets.h"
 #include "tests/clap/clap_host.h"
