@@ -2,6 +2,14 @@
 //   host_render_check input FILE [LEAD-IN]  writes the input and prints its frame count
 //   host_render_check compare A B TOLERANCE prints how far A and B differ; fails
 //                                           when they differ in shape or by more
+// and of the keyed one (Lumpet Key, whose envelope follows a key):
+//   host_render_check key FILE              writes a key as long as the input: bursts
+//                                           of a low tone with silence between
+//   host_render_check keyed INPUT KEY BLOCK OUTPUT N=VALUE...
+//                                           renders INPUT through the engine keyed by
+//                                           KEY ("none": a key of zeros) in blocks of
+//                                           BLOCK, parameter N set to VALUE
+//   host_render_check apart A B LEAST       fails unless A and B differ by LEAST or more
 // Both files are stereo 32-bit float WAV at 44.1 kHz. A plain TOLERANCE is
 // an absolute difference; one such as "2ulp" counts float units at the peak
 // (the spacing of floats just above the larger peak of the two). That is the
@@ -17,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "common/host_value.h"
+#include "engine/engine.h"
 #include "tests/support/plugin_host.h"
 
 namespace {
@@ -47,6 +57,26 @@ bool read(const char* path, Audio& audio)
     return got == audio.info.frames;
 }
 
+bool write(const char* path, const std::vector<float>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path, SFM_WRITE, &info);
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path, sf_strerror(nullptr));
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
+    const bool whole = sf_writef_float(file, samples.data(), frames) == frames;
+    sf_close(file);
+    if (!whole) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+    }
+    return whole;
+}
+
 int writeInput(const char* path, std::size_t leadIn)
 {
     const testhost::Stereo<float> music = testhost::musicLike(kMusic);
@@ -55,27 +85,78 @@ int writeInput(const char* path, std::size_t leadIn)
         samples.push_back(music.left[i]);
         samples.push_back(music.right[i]);
     }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path, SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path, sf_strerror(nullptr));
+    if (!write(path, samples)) {
         return 1;
     }
-    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
-    const bool whole = sf_writef_float(file, samples.data(), frames) == frames;
-    sf_close(file);
-    if (!whole) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        return 1;
-    }
-    std::printf("%lld\n", static_cast<long long>(frames));
+    const auto frames = static_cast<long long>(samples.size() / 2);
+    std::printf("%lld\n", frames);
     return 0;
 }
 
-int compare(const char* pathA, const char* pathB, const std::string& toleranceText)
+// After the input's lead-in, a quarter second of a 70 Hz tone (right
+// quieter) every three quarters, the rest exact zeros.
+int writeKey(const char* path)
+{
+    std::vector<float> samples(2 * (kLeadIn + kMusic), 0.0f);
+    for (std::size_t i = 0; i < kMusic; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double tone = std::fmod(t, 0.75) < 0.25 ? 0.8 * std::sin(2.0 * M_PI * 70.0 * t) : 0.0;
+        samples[2 * (kLeadIn + i)] = static_cast<float>(tone);
+        samples[2 * (kLeadIn + i) + 1] = static_cast<float>(0.6 * tone);
+    }
+    return write(path, samples) ? 0 : 1;
+}
+
+// The engine's 32-bit path, as a host's instance runs it, over INPUT keyed
+// by KEY (or by a key of zeros, as a host hands over an unused key input).
+int renderKeyed(const char* inputPath, const char* keyPath, const char* blockText, const char* outputPath,
+                char** settings, int count)
+{
+    Audio input, key;
+    const bool silentKey = std::string(keyPath) == "none";
+    if (!read(inputPath, input) || (!silentKey && !read(keyPath, key))) {
+        return 1;
+    }
+    const std::size_t frames = static_cast<std::size_t>(input.info.frames);
+    if (input.info.channels != 2 || (!silentKey && (key.info.channels != 2 || key.info.frames != input.info.frames))) {
+        std::fprintf(stderr, "the input and the key must be stereo and as long as each other\n");
+        return 1;
+    }
+    const std::size_t block = std::strtoul(blockText, nullptr, 10);
+    ParameterValues values = defaultParameterValues();
+    for (int n = 0; n < count; ++n) {
+        unsigned id = 0;
+        double value = 0.0;
+        if (block == 0 || std::sscanf(settings[n], "%u=%lf", &id, &value) != 2 || id >= static_cast<unsigned>(kNumParameters)) {
+            std::fprintf(stderr, "not a block size or not N=VALUE: %s %s\n", blockText, settings[n]);
+            return 2;
+        }
+        applyHostValue(values, id, value);
+    }
+    testhost::Stereo<float> in(frames), keys(frames), out(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        in.left[i] = input.samples[2 * i];
+        in.right[i] = input.samples[2 * i + 1];
+        keys.left[i] = silentKey ? 0.0f : key.samples[2 * i];
+        keys.right[i] = silentKey ? 0.0f : key.samples[2 * i + 1];
+    }
+    EngineState engine = initialEngineState(0x12345678u, 0x9abcdef1u);
+    for (std::size_t at = 0; at < frames; at += block) {
+        const float* ins[2] = {in.left.data() + at, in.right.data() + at};
+        const float* keyChannels[2] = {keys.left.data() + at, keys.right.data() + at};
+        float* outs[2] = {out.left.data() + at, out.right.data() + at};
+        processBlock(engine, values, static_cast<float>(kRate), ins, outs,
+                     static_cast<std::int32_t>(std::min(block, frames - at)), keyChannels);
+    }
+    std::vector<float> samples(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = out.left[i];
+        samples[2 * i + 1] = out.right[i];
+    }
+    return write(outputPath, samples) ? 0 : 1;
+}
+
+int compare(const char* pathA, const char* pathB, const std::string& toleranceText, bool apart = false)
 {
     char* end = nullptr;
     const double tolerance = std::strtod(toleranceText.c_str(), &end);
@@ -119,6 +200,9 @@ int compare(const char* pathA, const char* pathB, const std::string& toleranceTe
         std::printf("the render is silent\n");
         return 1;
     }
+    if (apart) {
+        return largest >= allowed ? 0 : 1;
+    }
     return largest <= allowed ? 0 : 1;
 }
 
@@ -133,6 +217,18 @@ int main(int argc, char** argv)
     if (command == "compare" && argc == 5) {
         return compare(argv[2], argv[3], argv[4]);
     }
-    std::fprintf(stderr, "usage: %s input FILE [LEAD-IN] | compare A B TOLERANCE\n", argv[0]);
+    if (command == "key" && argc == 3) {
+        return writeKey(argv[2]);
+    }
+    if (command == "keyed" && argc >= 6) {
+        return renderKeyed(argv[2], argv[3], argv[4], argv[5], argv + 6, argc - 6);
+    }
+    if (command == "apart" && argc == 5) {
+        return compare(argv[2], argv[3], argv[4], true);
+    }
+    std::fprintf(stderr,
+                 "usage: %s input FILE [LEAD-IN] | compare A B TOLERANCE | key FILE | "
+                 "keyed INPUT KEY|none BLOCK OUTPUT N=VALUE... | apart A B LEAST\n",
+                 argv[0]);
     return 2;
 }
