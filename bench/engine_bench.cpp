@@ -1,6 +1,6 @@
 // Times the engine's two paths block by block (also keyed, and with a meter
 // as an open view takes its points), and the LV2, VST3 and CLAP
-// editions' processing calls as a host makes them (the VST3 and CLAP ones
+// editions' processing calls as a host makes them (Lumpet Key's too) (the VST3 and CLAP ones
 // through the tests' own hosts, tests/vst3 and tests/clap). Each benchmark runs one instance's state through a
 // 2-second signal, block after block, wrapping round at its end. Reports
 // nanoseconds per stereo frame ("ns/frame") and how many times faster than
@@ -119,15 +119,18 @@ void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t bl
 
 // The VST3 edition on its 32-bit path: one process call per block, the
 // parameters set beforehand as a host sets them (a 0-frame call with one
-// point per parameter), so no block carries a queue.
-void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// point per parameter), so no block carries a queue. Lumpet Key when
+// `keyed`, its aux holding the signal's channels crossed over, as
+// runEngine keys the engine.
+void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+             bool keyed = false)
 {
     std::vector<float> inLeft = samplesOf<float>(signal.left);
     std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
     float* outputs[2] = {outLeft.data(), outRight.data()};
-    vst3host::Plugin plugin(vst3::kSample32, kSampleRate);
+    vst3host::Plugin plugin(vst3::kSample32, kSampleRate, keyed);
     if (plugin.processor == nullptr) {
         giveUp("no VST3 instance");
     }
@@ -135,7 +138,9 @@ void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t b
     vst3::tresult result = vst3::kResultOk;
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         float* inputs[2] = {inLeft.data() + at, inRight.data() + at};
-        result |= plugin.process(inputs, outputs, blockSize);
+        float* keys[2] = {inRight.data() + at, inLeft.data() + at};
+        result |= plugin.processKeyed(inputs, outputs, blockSize, vst3host::KeyBus<float>{keys, 2},
+                                      keyed ? 2 : 1);
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());
     });
@@ -145,22 +150,27 @@ void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t b
 }
 
 // The CLAP edition on its 32-bit path: empty event lists, the parameters
-// set beforehand by a flush.
-void runClap(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// set beforehand by a flush. Lumpet Key when `keyed`, keyed as runVst3 keys it.
+void runClap(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+             bool keyed = false)
 {
     std::vector<float> inLeft = samplesOf<float>(signal.left);
     std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
     float* const outputs[2] = {outLeft.data(), outRight.data()};
-    claphost::Plugin plugin(true, kSampleRate);
+    claphost::Plugin plugin(true, kSampleRate, keyed ? claphost::kLumpetKeyId : claphost::kLumpetId);
     plugin.set(kMovingFilter);
     const claphost::EventList none;
     bool allContinued = true;
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         float* const inputs[2] = {inLeft.data() + at, inRight.data() + at};
-        allContinued &= plugin.process(inputs, outputs, static_cast<std::uint32_t>(blockSize),
-                                       none) == CLAP_PROCESS_CONTINUE;
+        float* keys[2] = {inRight.data() + at, inLeft.data() + at};
+        clap_audio_buffer key{};
+        key.data32 = keys;
+        key.channel_count = 2;
+        allContinued &= plugin.processKeyed(inputs, outputs, static_cast<std::uint32_t>(blockSize),
+                                            keyed ? &key : nullptr, none) == CLAP_PROCESS_CONTINUE;
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());
     });
@@ -210,6 +220,12 @@ void registerAll()
             });
             benchmark::RegisterBenchmark(("clap" + suffix).c_str(), [=](benchmark::State& s) {
                 runClap(s, *signal, blockSize);
+            });
+            benchmark::RegisterBenchmark(("vst3-key" + suffix).c_str(), [=](benchmark::State& s) {
+                runVst3(s, *signal, blockSize, true);
+            });
+            benchmark::RegisterBenchmark(("clap-key" + suffix).c_str(), [=](benchmark::State& s) {
+                runClap(s, *signal, blockSize, true);
             });
         }
     }

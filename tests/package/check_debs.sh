@@ -1,6 +1,7 @@
 #!/bin/sh
 # Each Debian package: lintian finds no error and no warning, it holds
-# exactly its files, Depends was computed, copyright and changelog say what
+# exactly its files (Lumpet Key inside its VST3 module and CLAP file, none of
+# its own), Depends was computed, copyright and changelog say what
 # LICENSE and the version say, and no build path is inside.
 # Usage: check_debs.sh DIST TREES
 set -eu
@@ -40,6 +41,11 @@ check_deb() {
 
     rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
     no_build_paths "$work/x"
+    for object in "$@"; do
+        case $object in
+        usr/lib/vst3/*.so | usr/lib/clap/*.clap) keyed_too "$work/x/$object" ;;
+        esac
+    done
     doc=$work/x/usr/share/doc/$name
     sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' > "$work/licence"
     sed -n '/^Permission/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||

@@ -3,7 +3,8 @@
 # chroot mmdebstrap has made and mounted): install them with apt, ask
 # lumpet-render its version, render with the installed
 # /usr/lib/vst/Lumpet64.so, let Ardour's scanners take that file and the
-# installed VST3 bundle, qtractor's the installed Lumpet.clap, let lilv find
+# installed VST3 bundle, qtractor's the installed Lumpet.clap (both list
+# Lumpet and Lumpet Key), let lilv find
 # the LV2 bundle, let the dynamic loader resolve what each plug-in needs;
 # then purge the packages and find none of their files left.
 # Usage: installed_checks.sh ROOT TREES DEB...
@@ -64,9 +65,9 @@ sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst "$root/usr/lib/vst/Lumpet64
     fail "Ardour's scanner refuses the installed /usr/lib/vst/Lumpet64.so"
 # The bundle as both packages left it, with the i386 module beside the x86-64 one.
 sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst3 "$root/usr/lib/vst3/Lumpet.vst3" ||
-    fail "Ardour's VST3 scanner refuses the installed /usr/lib/vst3/Lumpet.vst3"
+    fail "Ardour's VST3 scanner does not list Lumpet and Lumpet Key from the installed /usr/lib/vst3/Lumpet.vst3"
 sh "$source_dir/tests/hosts/real/qtractor_scan.sh" CLAP "$root/usr/lib/clap/Lumpet.clap" ||
-    fail "qtractor's scanner refuses the installed /usr/lib/clap/Lumpet.clap"
+    fail "qtractor's scanner does not list Lumpet and Lumpet Key from the installed /usr/lib/clap/Lumpet.clap"
 info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
     fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"
 echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||

@@ -22,6 +22,16 @@ vst3_module() {
     echo "Lumpet.vst3/Contents/$1-linux/Lumpet.so"
 }
 
+# keyed_too FILE: the VST3 module or CLAP file (of any machine) holds Lumpet
+# Key beside Lumpet, by the name a host lists it by and, in a CLAP file, its
+# id: a second class or descriptor, no file of its own.
+keyed_too() {
+    grep -aqF "Lumpet Key" "$1" || fail "$1 holds no Lumpet Key"
+    case $1 in
+    *.clap) grep -aqF "com.hollowmere.lumpet-key" "$1" || fail "$1 has no com.hollowmere.lumpet-key" ;;
+    esac
+}
+
 # No file below $1 may hold the path of the tree that built it.
 no_build_paths() {
     found=$(grep -rlaF "$source_dir" "$1" || true)
