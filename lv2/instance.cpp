@@ -1,8 +1,11 @@
 #include "lv2/instance.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "common/host_value.h"
 #include "common/seeds.h"
@@ -20,23 +23,44 @@ float lv2EngineRate(double hostRate)
 }
 
 struct Instance {
+    const Lv2Plugin* plugin;
+    bool keyed;  // the envelope follows the key ports, a null one a silent key
     const float* controls[kNumParameters];
     const float* inputs[2];
     float* outputs[2];
+    const float* keys[2];  // null until connected: a host may leave them so
     float sampleRate;  // the engine's, from the host's at instantiation; LV2 never changes it
     EngineState engine;
     EngineState constructed;  // what activate returns the engine to
 };
 
+// The plug-in a descriptor names by its URI; null for none of ours.
+const Lv2Plugin* pluginOf(const LV2_Descriptor* descriptor)
+{
+    for (const Lv2Plugin& plugin : kLv2Plugins) {
+        if (descriptor != nullptr && descriptor->URI != nullptr &&
+            sameText(descriptor->URI, plugin.uri)) {
+            return &plugin;
+        }
+    }
+    return nullptr;
+}
+
 // Instantiation thread: the instance's only allocation.
-LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
+LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate,
                        const char* /*bundlePath*/, const LV2_Feature* const* /*features*/)
 {
+    const Lv2Plugin* plugin = pluginOf(descriptor);
+    if (plugin == nullptr) {
+        return nullptr;
+    }
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
         return nullptr;
     }
     Instance* instance = new (storage) Instance{};
+    instance->plugin = plugin;
+    instance->keyed = countRole(*plugin, PortRole::Key) != 0;
     const std::uint32_t seedLeft = drawInstanceSeed();  // left is drawn before right
     const std::uint32_t seedRight = drawInstanceSeed();
     instance->constructed = initialEngineState(seedLeft, seedRight);
@@ -49,14 +73,23 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
 void connectPort(LV2_Handle handle, std::uint32_t port, void* data)
 {
     Instance& instance = *static_cast<Instance*>(handle);
-    if (port < kFirstControlPort) {
-        if (kAudioPortTable[port].output) {
-            instance.outputs[kAudioPortTable[port].right] = static_cast<float*>(data);
-        } else {
-            instance.inputs[kAudioPortTable[port].right] = static_cast<const float*>(data);
-        }
-    } else if (port < kNumPorts) {
-        instance.controls[port - kFirstControlPort] = static_cast<const float*>(data);
+    if (port >= instance.plugin->numPorts) {
+        return;
+    }
+    const PortInfo& info = instance.plugin->ports[port];
+    switch (info.role) {
+    case PortRole::Input:
+        instance.inputs[info.slot] = static_cast<const float*>(data);
+        break;
+    case PortRole::Output:
+        instance.outputs[info.slot] = static_cast<float*>(data);
+        break;
+    case PortRole::Key:
+        instance.keys[info.slot] = static_cast<const float*>(data);
+        break;
+    case PortRole::Control:
+        instance.controls[info.slot] = static_cast<const float*>(data);
+        break;
     }
 }
 
@@ -79,8 +112,9 @@ void run(LV2_Handle handle, std::uint32_t frames)
         values.*info.field =
             std::isnan(value) ? info.defaultValue : clampedParameterValue(value);
     }
+    const float* const* keys = instance.keyed ? instance.keys : nullptr;
     processBlock(instance.engine, values, instance.sampleRate, instance.inputs,
-                 instance.outputs, static_cast<std::int32_t>(frames));
+                 instance.outputs, static_cast<std::int32_t>(frames), keys);
 }
 
 // Instantiation thread: nothing to stop.
@@ -99,13 +133,17 @@ const void* extensionData(const char* /*uri*/)
     return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor = {
-    kLv2PluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,
-};
+template <std::size_t... I>
+constexpr std::array<LV2_Descriptor, sizeof...(I)> descriptors(std::index_sequence<I...>)
+{
+    return {{{kLv2Plugins[I].uri, instantiate, connectPort, activate, run, deactivate, cleanup,
+              extensionData}...}};
+}
+constexpr auto kDescriptors = descriptors(std::make_index_sequence<kNumLv2Plugins>());
 
 }  // namespace
 
-const LV2_Descriptor& lumpetDescriptor()
+const LV2_Descriptor* lv2PluginDescriptor(std::uint32_t index)
 {
-    return kDescriptor;
+    return index < kNumLv2Plugins ? &kDescriptors[index] : nullptr;
 }
