@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/plugins.h"
 #include "params/parameters.h"
 
 // What a port carries, and so where connect_port keeps its pointer.
@@ -94,11 +95,12 @@ struct Lv2Plugin {
     std::uint32_t numPorts;
 };
 
-// One entry per plug-in of the bundle, in the order of lv2_descriptor's index.
+// One entry per plug-in of the bundle (common/plugins.h), in the order of
+// lv2_descriptor's index.
 inline constexpr Lv2Plugin kLv2Plugins[] = {
-    {"urn:hollowmere:lumpet", "Lumpet", "Lumpet.ttl", "presets.ttl", kLumpetPorts.ports,
+    {"urn:hollowmere:lumpet", kLumpet.name, "Lumpet.ttl", "presets.ttl", kLumpetPorts.ports,
      kLumpetPorts.size},
-    {"urn:hollowmere:lumpet-key", "Lumpet Key", "LumpetKey.ttl", "LumpetKey-presets.ttl",
+    {"urn:hollowmere:lumpet-key", kLumpetKey.name, "LumpetKey.ttl", "LumpetKey-presets.ttl",
      kLumpetKeyPorts.ports, kLumpetKeyPorts.size},
 };
 inline constexpr std::uint32_t kNumLv2Plugins = sizeof kLv2Plugins / sizeof kLv2Plugins[0];
