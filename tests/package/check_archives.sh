@@ -67,7 +67,7 @@ project_texts() {
 
 # elf_plugin FILE [EXPORT...]: a stripped object of the archive, for the
 # machine $elf_machine (as readelf names it), that exports what
-# check_library.sh is given and needs only libc and libm.
+# check_library.sh is given and needs only libc and libm (and $ALSO_NEEDS).
 elf_plugin() {
     object=$1
     shift
@@ -95,8 +95,12 @@ linux() {
         $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
     project_texts
     elf_plugin "vst/$3"
-    elf_plugin "$module" GetPluginFactory ModuleEntry ModuleExit
-    elf_plugin clap/Lumpet.clap clap_entry
+    # The editors' windows bring the X libraries (as the trees' own checks say).
+    (
+        export ALSO_NEEDS="libX11.so.6 libXext.so.6"
+        elf_plugin "$module" GetPluginFactory ModuleEntry ModuleExit
+        elf_plugin clap/Lumpet.clap clap_entry
+    )
     keyed_too "$unpacked/$module"
     keyed_too "$unpacked/clap/Lumpet.clap"
     if [ "$1" = x86_64 ]; then
@@ -163,8 +167,11 @@ dll() {
 for machine in "x86_64 pei-x86-64 $win64" "i686 pei-i386 $win32"; do
     set -- $machine
     dll "$1" "$2" "$3"
-    dll "$1" "$2" "$4" GetPluginFactory InitDll ExitDll
-    dll "$1" "$2" "$5" clap_entry
+    (
+        export ALSO_IMPORTS="USER32.dll GDI32.dll"  # the editors' windows and drawing
+        dll "$1" "$2" "$4" GetPluginFactory InitDll ExitDll
+        dll "$1" "$2" "$5" clap_entry
+    )
     keyed_too "$unpacked/$4"
     keyed_too "$unpacked/$5"
 done
