@@ -23,7 +23,9 @@ namespace {
 
 constexpr char kUri[] = "urn:hollowmere:lumpet";
 constexpr std::uint32_t kAudioPorts = 4;  // in_l, in_r, out_l, out_r
-constexpr std::uint32_t kPorts = kAudioPorts + 7;
+constexpr std::uint32_t kControlEnd = kAudioPorts + 7;  // the seven controls
+constexpr std::uint32_t kMeterPorts = 7;  // env, cutoff and damping by channel, the rate
+constexpr std::uint32_t kPorts = kControlEnd + kMeterPorts;
 constexpr std::uint32_t kMaxFrames = 2048;
 constexpr std::uint32_t kLength = kMaxFrames + 8;  // guard samples past the largest run
 constexpr int kMaxSteps = 512;
@@ -31,13 +33,15 @@ constexpr double kModest = 1e6;
 
 LV2_Descriptor_Function descriptorOf = nullptr;
 
-// Four audio buffers and seven control cells for the ports to share out,
-// and a buffer for the indices the plug-in must ignore, which it never writes.
+// Four audio buffers, seven control cells and seven meter cells for the ports
+// to share out, and a buffer for the indices the plug-in must ignore, which
+// it never writes.
 struct Buffers {
     std::vector<float> audio[kAudioPorts] = {std::vector<float>(kLength), std::vector<float>(kLength),
                                              std::vector<float>(kLength), std::vector<float>(kLength)};
     std::vector<float> before[kAudioPorts];
-    float control[kPorts - kAudioPorts] = {};
+    float control[kControlEnd - kAudioPorts] = {};
+    float meter[kMeterPorts] = {};
     std::vector<float> stray = std::vector<float>(kLength);
 };
 
@@ -67,8 +71,10 @@ void playConnect(Instance& s)
     if (target % 16 != 0) {
         if (port < kAudioPorts) {
             data = b.audio[target % kAudioPorts].data();
+        } else if (port < kControlEnd) {
+            data = &b.control[target % (kControlEnd - kAudioPorts)];
         } else if (port < kPorts) {
-            data = &b.control[target % (kPorts - kAudioPorts)];
+            data = &b.meter[target % kMeterPorts];
         } else {
             data = b.stray.data();
         }
@@ -81,11 +87,12 @@ void playConnect(Instance& s)
 }
 
 // Every port connected before a run, as a host must: those left unconnected
-// (or connected to null) get their own buffer.
+// (or connected to null) get their own buffer. The meter outputs are
+// optional and may stay null.
 void connectAll(Instance& s)
 {
     Buffers& b = buffers();
-    for (std::uint32_t port = 0; port < kPorts; ++port) {
+    for (std::uint32_t port = 0; port < kControlEnd; ++port) {
         if (s.port[port] == nullptr) {
             s.port[port] = port < kAudioPorts ? b.audio[port].data() : &b.control[port - kAudioPorts];
             s.descriptor->connect_port(s.handle, port, s.port[port]);
@@ -107,7 +114,7 @@ bool feedsAnOutput(const Instance& s, const float* buffer)
 // output uses, and no control cell may change; the frames written must be
 // finite when the inputs were modest. Any control value counts: the plug-in
 // clamps each to 0..1 and takes NaN as the port's default.
-void check(const Instance& s, const float (&controlsBefore)[kPorts - kAudioPorts], std::uint32_t frames)
+void check(const Instance& s, const float (&controlsBefore)[kControlEnd - kAudioPorts], std::uint32_t frames)
 {
     const Buffers& b = buffers();
     for (std::uint32_t k = 0; k < kAudioPorts; ++k) {
@@ -159,7 +166,7 @@ void playRun(Instance& s)
         }
         b.before[k] = buffer;
     }
-    float controlsBefore[kPorts - kAudioPorts];
+    float controlsBefore[kControlEnd - kAudioPorts];
     std::memcpy(controlsBefore, b.control, sizeof controlsBefore);
 
     // Now and then the same run many times over, to reach the slow states.
@@ -244,7 +251,7 @@ void playLv2(FuzzInput& in)
         return;
     }
     Buffers& b = buffers();
-    std::fill(b.control, b.control + (kPorts - kAudioPorts), 0.5f);
+    std::fill(b.control, b.control + (kControlEnd - kAudioPorts), 0.5f);
     Instance s{descriptor, handle, in};
     for (int step = 0; step < kMaxSteps && !in.empty(); ++step) {
         switch (in.byte() % 6) {
@@ -252,7 +259,7 @@ void playLv2(FuzzInput& in)
             playConnect(s);
             break;
         case 1: {
-            const std::size_t cell = in.below(kPorts - kAudioPorts);
+            const std::size_t cell = in.below(kControlEnd - kAudioPorts);
             b.control[cell] = in.anyFloat();
             trace("control cell %zu = %g\n", cell, static_cast<double>(b.control[cell]));
             break;

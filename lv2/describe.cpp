@@ -18,7 +18,10 @@ namespace {
 static_assert(kVersionMajor == 1, "a new major version needs a new plug-in URI");
 // Hosts hide a minor version of 0 and odd minor or micro versions as
 // development versions: releases map to even, non-zero minors and even micros.
-constexpr int kLv2MinorVersion = 2 * (kVersionMinor + 1);
+// A port added under the same URI raises the minor version too (and must be
+// lv2:connectionOptional): one step per addition, the meter outputs the first.
+constexpr int kLv2PortAdditions = 1;
+constexpr int kLv2MinorVersion = 2 * (kVersionMinor + kLv2PortAdditions + 1);
 constexpr int kLv2MicroVersion = 2 * kVersionPatch;
 
 constexpr bool isSymbol(const char* text)
@@ -55,6 +58,11 @@ constexpr bool tablesAreWritable()
         }
     }
     for (const AudioPortInfo& port : kAudioPortTable) {
+        if (!isSymbol(port.symbol) || !isPlainText(port.name)) {
+            return false;
+        }
+    }
+    for (const MeterPortInfo& port : kMeterPortTable) {
         if (!isSymbol(port.symbol) || !isPlainText(port.name)) {
             return false;
         }
@@ -156,6 +164,15 @@ std::string description()
         t += std::string("        lv2:name \"") + info.name + "\" ;\n";
         t += "        lv2:default " + number(info.defaultValue) + " ;\n";
         t += "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
+    }
+    for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
+        const MeterPortInfo& port = kMeterPortTable[i];
+        t += separator;
+        t += "        a lv2:ControlPort , lv2:OutputPort ;\n";
+        t += "        lv2:index " + std::to_string(kFirstMeterPort + i) + " ;\n";
+        t += std::string("        lv2:symbol \"") + port.symbol + "\" ;\n";
+        t += std::string("        lv2:name \"") + port.name + "\" ;\n";
+        t += "        lv2:portProperty lv2:connectionOptional\n    ]";
     }
     t += " .\n";
     return t;

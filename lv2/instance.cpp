@@ -23,6 +23,8 @@ struct Instance {
     const float* controls[kNumParameters];
     const float* inputs[2];
     float* outputs[2];
+    float* meters[kNumMeterPorts];  // optional: null when the host leaves one out
+    MeterPoint lastPoint;  // the latest the engine took, what the meter ports show
     float sampleRate;  // the engine's, from the host's at instantiation; LV2 never changes it
     EngineState engine;
     EngineState constructed;  // what activate returns the engine to
@@ -42,6 +44,7 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
     instance->constructed = initialEngineState(seedLeft, seedRight);
     instance->engine = instance->constructed;
     instance->sampleRate = lv2EngineRate(sampleRate);
+    instance->lastPoint.sampleRate = instance->sampleRate;
     return instance;
 }
 
@@ -55,8 +58,10 @@ void connectPort(LV2_Handle handle, std::uint32_t port, void* data)
         } else {
             instance.inputs[kAudioPortTable[port].right] = static_cast<const float*>(data);
         }
-    } else if (port < kNumPorts) {
+    } else if (port < kFirstMeterPort) {
         instance.controls[port - kFirstControlPort] = static_cast<const float*>(data);
+    } else if (port < kNumPorts) {
+        instance.meters[port - kFirstMeterPort] = static_cast<float*>(data);
     }
 }
 
@@ -65,6 +70,14 @@ void activate(LV2_Handle handle)
 {
     Instance& instance = *static_cast<Instance*>(handle);
     instance.engine = instance.constructed;
+    instance.lastPoint = MeterPoint{};
+    instance.lastPoint.sampleRate = instance.sampleRate;
+}
+
+// Audio thread, inside processing: keeps the point, so the run's last one stays.
+void keepPoint(void* context, const MeterPoint& point)
+{
+    *static_cast<MeterPoint*>(context) = point;
 }
 
 // Audio thread: no allocation, lock or system call. The controls are read
@@ -79,8 +92,21 @@ void run(LV2_Handle handle, std::uint32_t frames)
         values.*info.field =
             std::isnan(value) ? info.defaultValue : clampedParameterValue(value);
     }
+    bool metered = false;
+    for (const float* meter : instance.meters) {
+        metered = metered || meter != nullptr;
+    }
+    // Unmetered, the engine runs exactly as it did before there were meters.
+    const MeterSink sink{keepPoint, &instance.lastPoint};
     processBlock(instance.engine, values, instance.sampleRate, instance.inputs,
-                 instance.outputs, static_cast<std::int32_t>(frames));
+                 instance.outputs, static_cast<std::int32_t>(frames), nullptr,
+                 metered ? &sink : nullptr);
+    // A run of 0 frames takes no point: the ports show the last one again.
+    for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
+        if (instance.meters[i] != nullptr) {
+            *instance.meters[i] = meterField(instance.lastPoint, kMeterPortTable[i]);
+        }
+    }
 }
 
 // Instantiation thread: nothing to stop.

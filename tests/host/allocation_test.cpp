@@ -16,6 +16,8 @@
 #ifdef LUMPET_LV2_LIBRARY
 #include <dlfcn.h>
 #include <lv2/core/lv2.h>
+
+#include "lv2/ports.h"
 #endif
 
 #include "tests/clap/clap_host.h"
@@ -202,6 +204,7 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
     const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
     std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
     float controls[7] = {};
+    float meters[kNumMeterPorts] = {};
     const float values[] = {0.0f, 0.3f, 1.0f, -2.0f, 7.0f, std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity()};
     const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
@@ -224,7 +227,11 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
                 for (std::uint32_t port = 4; port < 11; ++port) {
                     d->connect_port(instance, port, &controls[port - 4]);
                 }
-                d->connect_port(instance, 11, controls);
+                for (std::uint32_t port = kFirstMeterPort; port < kNumPorts; ++port) {
+                    // The meter outputs, left out now and then as they may be.
+                    d->connect_port(instance, port, run % 5 == 4 ? nullptr : &meters[port - kFirstMeterPort]);
+                }
+                d->connect_port(instance, kNumPorts, controls);
                 d->connect_port(instance, 0xFFFFFFFFu, controls);
             });
             const Calls running = callsDuring([&] { d->run(instance, frames); });

@@ -5,6 +5,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,10 +68,11 @@ TEST(Description, IdentityFeaturesAndAReleaseVersion)
     EXPECT_EQ(lilv_instance_get_extension_data(instance.get(), "http://lv2plug.in/ns/ext/state#interface"),
               nullptr);
 
-    // Hosts hide minor 0 and odd versions as development versions; 1.0.0 is 2.0.
+    // Hosts hide minor 0 and odd versions as development versions; 1.0.0 was
+    // 2.0, and the ports added since (the meter outputs) raised it one step.
     const int minor = integer(self, kLv2 + "minorVersion");
     const int micro = integer(self, kLv2 + "microVersion");
-    EXPECT_EQ(minor, 2 * (kVersionMinor + 1));
+    EXPECT_EQ(minor, 2 * (kVersionMinor + 1) + 2);
     EXPECT_EQ(micro, 2 * kVersionPatch);
     EXPECT_TRUE(minor > 0 && minor % 2 == 0 && micro % 2 == 0) << minor << "." << micro;
 }
@@ -83,7 +85,7 @@ TEST(Description, PortsInTheirOrderWithTheTablesNamesAndDefaults)
     ASSERT_NE(p, nullptr);
     const char* const symbols[] = {"in_l",    "in_r",    "out_l",   "out_r",  "attack", "release",
                                    "basefrq", "movefrq", "baseres", "moveres", "output"};
-    ASSERT_EQ(lilv_plugin_get_num_ports(p), 11u);
+    ASSERT_GE(lilv_plugin_get_num_ports(p), 11u);
     const Node audio = uri(kLv2 + "AudioPort"), control = uri(kLv2 + "ControlPort");
     const Node input = uri(kLv2 + "InputPort"), output = uri(kLv2 + "OutputPort");
     for (std::uint32_t index = 0; index < 11; ++index) {
@@ -120,6 +122,29 @@ TEST(Description, PortsInTheirOrderWithTheTablesNamesAndDefaults)
         EXPECT_TRUE(lilv_world_ask(world(), node, uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"),
                                    uri(kPortGroups + "StereoGroup")))
             << group;
+    }
+}
+
+// The meter outputs come after every port a session knows, and a host may
+// leave any of them out.
+TEST(Description, MeterOutputsFollowTheElevenPortsAndMayBeLeftOut)
+{
+    const LilvPlugin* p = plugin();
+    ASSERT_NE(p, nullptr);
+    const char* const symbols[] = {"env_l",     "env_r",     "cutoff_l",  "cutoff_r",
+                                   "damping_l", "damping_r", "meter_rate"};
+    ASSERT_EQ(lilv_plugin_get_num_ports(p), 11u + std::size(symbols));
+    const Node control = uri(kLv2 + "ControlPort"), output = uri(kLv2 + "OutputPort");
+    const Node optional = uri(kLv2 + "connectionOptional");
+    for (std::uint32_t i = 0; i < std::size(symbols); ++i) {
+        SCOPED_TRACE(symbols[i]);
+        const LilvPort* port = lilv_plugin_get_port_by_index(p, 11 + i);
+        ASSERT_NE(port, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(p, port)), symbols[i]);
+        EXPECT_TRUE(lilv_port_is_a(p, port, control));
+        EXPECT_TRUE(lilv_port_is_a(p, port, output));
+        EXPECT_TRUE(lilv_port_has_property(p, port, optional));
+        EXPECT_EQ(text(lilv_port_get_name(p, port)), kMeterPortTable[i].name);
     }
 }
 

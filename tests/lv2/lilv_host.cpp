@@ -46,6 +46,10 @@ Instance::Instance(double sampleRate)
     for (const ParameterInfo& info : kParameterTable) {
         lilv_instance_connect_port(instance_, controlPort(info.index), &controls[info.index]);
     }
+    for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
+        meters[i] = -1.0f;  // no meter value is negative: a port never written shows
+        lilv_instance_connect_port(instance_, kFirstMeterPort + i, &meters[i]);
+    }
     lilv_instance_activate(instance_);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lv2/ports.h"
 #include "params/parameters.h"
 #include "tests/support/plugin_host.h"
 
@@ -33,7 +34,8 @@ private:
 Node uri(const std::string& text);
 
 // One instance with every port connected: the seven controls to its own
-// values (the table's defaults to start with), the audio ports per run.
+// values (the table's defaults to start with), the meter outputs to its
+// own cells, the audio ports per run.
 class Instance {
 public:
     explicit Instance(double sampleRate = 44100.0);  // instantiates and activates
@@ -42,6 +44,7 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     float controls[kNumParameters];
+    float meters[kNumMeterPorts];  // in the order of kMeterPortTable
     LilvInstance* get() const { return instance_; }
     void set(const ParameterValues& values);
     void activate();  // deactivate, then activate: the instance forgets its history
