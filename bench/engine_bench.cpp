@@ -1,7 +1,8 @@
 // Times the engine's two paths block by block (also keyed, and with a meter
 // as an open view takes its points), and the LV2, VST3 and CLAP
 // editions' processing calls as a host makes them (the VST3 and CLAP ones
-// through the tests' own hosts, tests/vst3 and tests/clap). Each benchmark runs one instance's state through a
+// through the tests' own hosts, tests/vst3 and tests/clap); beside them the
+// view's drawing (bench/view_bench.cpp). Each benchmark runs one instance's state through a
 // 2-second signal, block after block, wrapping round at its end. Reports
 // nanoseconds per stereo frame ("ns/frame") and how many times faster than
 // real time at 44.1 kHz ("x_realtime").
@@ -17,6 +18,7 @@
 
 #include "bench/bench_input.h"
 #include "bench/lv2_instance.h"
+#include "bench/view_bench.h"
 #include "engine/engine.h"
 #include "tests/clap/clap_host.h"
 #include "tests/vst3/vst3_host.h"
@@ -225,6 +227,7 @@ void registerAll()
 int main(int argc, char** argv)
 {
     registerAll();
+    registerViewBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,5 +1,5 @@
 // The file's entry record, `clap_entry`, the only symbol it exports, and
-// the plugin factory and descriptor it leads to.
+// the plugin factory and descriptors it leads to.
 #include <cstring>
 
 #include "clap/instance.h"
@@ -7,44 +7,52 @@
 
 namespace {
 
-constexpr const char* kPluginId = "com.hollowmere.lumpet";  // stable forever: sessions name it
 constexpr const char* kFeatures[] = {"audio-effect", "filter", "stereo", nullptr};
 
-constexpr clap_plugin_descriptor kDescriptor = {
-    kClapVersion,
-    kPluginId,
-    "Lumpet",
-    "hollowmere",
-    "",
-    "",
-    "",
-    kVersionText,
-    "Stereo envelope filter: the input's level moves a resonant filter's cutoff and resonance",
-    kFeatures,
+// One entry per plug-in in the file, in factory order; everything else they
+// share. Plug-in ids are stable forever: sessions name them.
+struct Plugin {
+    clap_plugin_descriptor descriptor;
+    const PluginKind* kind;
 };
+
+constexpr Plugin describe(const char* id, const PluginKind& kind)
+{
+    return {{kClapVersion, id, kind.name, "hollowmere", "", "", "", kVersionText, kind.description,
+             kFeatures},
+            &kind};
+}
+
+constexpr Plugin kPlugins[] = {
+    describe("com.hollowmere.lumpet", kLumpet),
+    describe("com.hollowmere.lumpet-key", kLumpetKey),
+};
+constexpr std::uint32_t kNumPlugins = sizeof kPlugins / sizeof kPlugins[0];
 
 // Any thread.
 std::uint32_t pluginCount(const clap_plugin_factory* /*factory*/)
 {
-    return 1;
+    return kNumPlugins;
 }
 
-// Any thread: index 0 is Lumpet, any other none.
+// Any thread: index 0 is Lumpet, 1 Lumpet Key, any other none.
 const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory* /*factory*/,
                                                std::uint32_t index)
 {
-    return index == 0 ? &kDescriptor : nullptr;
+    return index < kNumPlugins ? &kPlugins[index].descriptor : nullptr;
 }
 
-// Any thread: a new instance for our id, null for any other; the host
-// record is not used.
+// Any thread: a new instance for one of our ids, null for any other; the
+// host record is not used.
 const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* /*host*/,
                                 const char* pluginId)
 {
-    if (pluginId == nullptr || std::strcmp(pluginId, kPluginId) != 0) {
-        return nullptr;
+    for (const Plugin& plugin : kPlugins) {
+        if (pluginId != nullptr && std::strcmp(pluginId, plugin.descriptor.id) == 0) {
+            return createInstance(plugin.descriptor, *plugin.kind);
+        }
     }
-    return createInstance();
+    return nullptr;
 }
 
 constexpr clap_plugin_factory kFactory = {pluginCount, pluginDescriptor, createPlugin};
@@ -67,11 +75,6 @@ const void* getFactory(const char* factoryId)
 }
 
 }  // namespace
-
-const clap_plugin_descriptor& lumpetDescriptor()
-{
-    return kDescriptor;
-}
 
 extern "C" __attribute__((visibility("default"))) const clap_plugin_entry clap_entry = {
     kClapVersion, entryInit, entryDeinit, getFactory};

@@ -1,5 +1,5 @@
-// The extensions Lumpet offers: one stereo port each way, the seven
-// parameters, and the 28-byte state.
+// The extensions Lumpet offers: one stereo port each way (Lumpet Key a
+// second input, the key), the seven parameters, and the 28-byte state.
 #include <cstring>
 
 #include "clap/events.h"
@@ -11,26 +11,29 @@
 
 namespace {
 
-// Main thread: one port each way.
-std::uint32_t portCount(const clap_plugin* /*plugin*/, bool /*isInput*/)
+// Main thread: one port each way, and Lumpet Key's key input.
+std::uint32_t portCount(const clap_plugin* plugin, bool isInput)
 {
-    return 1;
+    return isInput && instanceOf(plugin).kind->keyed ? 2 : 1;
 }
 
-// Main thread: both ports have id 0 and are each other's in-place pair; each
+// Main thread: the main ports have id 0 and are each other's in-place pair;
+// the key, input 1 with id 1, has no output to share a buffer with. Each
 // takes 64-bit buffers without preferring them.
-bool portInfo(const clap_plugin* /*plugin*/, std::uint32_t index, bool isInput,
+bool portInfo(const clap_plugin* plugin, std::uint32_t index, bool isInput,
               clap_audio_port_info* info)
 {
-    if (index != 0 || info == nullptr) {
+    if (index >= portCount(plugin, isInput) || info == nullptr) {
         return false;
     }
-    info->id = 0;
-    copyHostText(info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
-    info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;
+    const bool key = index == 1;
+    info->id = index;
+    copyHostText(info->name, key ? "Key" : isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
+    info->flags = key ? std::uint32_t{CLAP_AUDIO_PORT_SUPPORTS_64BITS}
+                      : std::uint32_t{CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS};
     info->channel_count = 2;
     info->port_type = "stereo";
-    info->in_place_pair = 0;
+    info->in_place_pair = key ? CLAP_INVALID_ID : 0;
     return true;
 }
 

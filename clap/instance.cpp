@@ -83,8 +83,18 @@ Sample* const* channelsOf(const clap_audio_buffer& port)
                : nullptr;
 }
 
-// One block on the path whose buffers both ports hold; false when they hold
-// neither (the block then runs no audio).
+// Lumpet Key's key on one path: port 1's two channels when the host hands
+// them over (see editionKey). Null for Lumpet.
+template <class Sample>
+const Sample* const* keyOf(const Instance& instance, const clap_process& call)
+{
+    const bool present = instance.kind->keyed && call.audio_inputs_count >= 2;
+    return editionKey<Sample>(*instance.kind,
+                              present ? channelsOf<Sample>(call.audio_inputs[1]) : nullptr);
+}
+
+// One block on the path whose buffers both main ports hold; false when they
+// hold neither (the block then runs no audio).
 template <class Sample>
 bool processPath(Instance& instance, const clap_process& call, ParameterEvents& events)
 {
@@ -93,7 +103,8 @@ bool processPath(Instance& instance, const clap_process& call, ParameterEvents& 
     if (inputs == nullptr || outputs == nullptr) {
         return false;
     }
-    processEditionBlock(instance.core, inputs, outputs, call.frames_count, events);
+    processEditionBlock(instance.core, inputs, outputs, call.frames_count, events,
+                        keyOf<Sample>(instance, call));
     return true;
 }
 
@@ -135,17 +146,18 @@ void onMainThread(const clap_plugin* /*plugin*/) {}
 
 }  // namespace
 
-const clap_plugin* createInstance()
+const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, const PluginKind& kind)
 {
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
         return nullptr;
     }
     Instance* instance = new (storage) Instance{};
-    instance->plugin = {&lumpetDescriptor(), instance, init, destroy, activate, deactivate,
+    instance->plugin = {&descriptor, instance, init, destroy, activate, deactivate,
                         startProcessing, stopProcessing, reset, process, getExtension,
                         onMainThread};
     initEditionCore(instance->core);
     instance->active = false;
+    instance->kind = &kind;
     return &instance->plugin;
 }

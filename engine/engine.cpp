@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/channel_stage.h"
+#include "engine/coefficients.h"
 #include "engine/exact_math.h"
 #include "engine/lanes.h"
 #include "engine/stage_meter.h"
 
 namespace {
 
-constexpr double kInverse44100 = 2.2675736961451248e-05;  // the double nearest 1/44100
 constexpr std::int32_t kRunFrames = 128;  // frames per run of the recurrence (results on the stack)
 
 // Values computed once per block from the parameters and the sample rate.
@@ -25,7 +25,7 @@ BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float s
                       std::int32_t frames)
 {
     const ParameterValues p = shared;  // each parameter is read once per block
-    const double overallScale = static_cast<double>(sampleRate) * kInverse44100;
+    const double overallScale = overallScaleOf(sampleRate);
     BlockSetup block{};
     block.attackStep =
         std::fmin(std::fmax(std::pow(1.0 - p.attack, 6.0) / overallScale, 0.00001), 1.0);
@@ -36,16 +36,13 @@ BlockSetup setUpBlock(EngineState& state, const ParameterValues& shared, float s
     state.resFrom = state.resTo;
     state.gainFrom = state.gainTo;
 
-    state.freqTo = std::pow(static_cast<double>(p.baseFrq), overallScale + 1.0) * 1.225;
+    state.freqTo = baseCutoffOf(p.baseFrq, overallScale);
     block.freqDepth = 2.0 * p.moveFrq - 1.0;
-    state.resTo = std::pow(1.0 - p.baseRes, 2.0);
-    if (state.resTo < kMinDamping) {
-        state.resTo = kMinDamping;
-    }
+    state.resTo = baseDampingOf(p.baseRes, kMinDamping);
     block.resDepth = 1.0 - 2.0 * p.moveRes;
     state.gainTo = p.output / std::sqrt(state.resTo);
     if (frames > 0) {
-        block.minCutoff = 0.004 / overallScale;
+        block.minCutoff = minCutoffOf(overallScale);
     }
     return block;
 }

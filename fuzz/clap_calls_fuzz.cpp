@@ -1,12 +1,14 @@
 // The CLAP edition under a fuzzed host: the factory by any ID, an instance
-// by any plug-in ID, then its life in any order a host may use (destroy
+// by any plug-in ID (Lumpet's, Lumpet Key's, others), then its life in any order a host may use (destroy
 // without init; activate at any rate, a second activate, start and stop,
 // reset, deactivate, each where the host's rules allow it), the extensions
 // by any ID, parameter calls with any index, value and text capacity, state
 // through streams that move few bytes a call, end early, run on or fail, and
 // process and flush with event lists of any length whose events have odd
 // sizes, spaces, types and times and any values (NaN and huge ones too), on
-// either buffer width, with odd port and channel counts and 0 frames. A
+// either buffer width, with odd port and channel counts and 0 frames, and
+// Lumpet Key's key port holding its own key, the input's or the output's
+// buffers, cut short or missing. A
 // crash, a sanitizer report (reading an event past its size is one), a write
 // where the plug-in may not write, a state out of 0..1, a failed load that
 // changed the state, or a non-finite output from modest inputs ends the run.
@@ -30,7 +32,7 @@ using namespace fuzzclap;
 namespace {
 
 constexpr int kMaxSteps = 512;
-constexpr char kId[] = "com.hollowmere.lumpet";
+constexpr const char* kIds[] = {"com.hollowmere.lumpet", "com.hollowmere.lumpet-key"};
 
 const clap_plugin_entry* entry = nullptr;
 const clap_plugin_factory* factory = nullptr;
@@ -57,6 +59,7 @@ struct Instance {
     const clap_plugin_params* params;
     const clap_plugin_state* state;
     const clap_plugin_audio_ports* ports;
+    bool keyed;  // Lumpet Key: input port 1 is the key
     Stage stage = Stage::inactive;
     // Since the engine last started afresh, every input sample it ran was
     // modest (finite ones at most 1e6), and the parameters lay in 0..1 at the
@@ -261,7 +264,14 @@ void playProcessOn(Instance& s)
     pickPort(in, ports[2], outChannels);
     ports[1] = ports[0];
     ports[3] = ports[2];
-    const std::uint32_t inputs = in.byte() % 8 == 0 ? in.below(3) : 1;
+    Sample* keyChannels[3] = {};
+    if (s.keyed) {
+        block.prepareKey(in, frames, s.inputsModest, keyChannels);
+        pickPort(in, ports[1], keyChannels);
+        trace("key port: %u channels%s\n", ports[1].channel_count,
+              ports[1].data32 == nullptr && ports[1].data64 == nullptr ? ", no array" : "");
+    }
+    const std::uint32_t inputs = in.byte() % 8 == 0 ? in.below(3) : s.keyed ? 2 : 1;
     const std::uint32_t outputs = in.byte() % 8 == 0 ? in.below(3) : 1;
     static Events events;
     events.pick(in, frames);
@@ -339,17 +349,20 @@ void playClap(FuzzInput& in)
     if (pick >= 240) {  // the entry and the factory by other IDs and indices
         const char* ids[] = {"", "clap.plugin-factory.draft", "clap.preset-discovery-factory", "Clap.plugin-factory"};
         if (entry->get_factory(ids[pick % 4]) != nullptr ||
-            factory->get_plugin_descriptor(factory, in.u32() | 1u) != nullptr) {
+            factory->get_plugin_descriptor(factory, in.u32() | 2u) != nullptr) {
             fail("a factory or descriptor where there is none");
         }
-        const char* plugins[] = {"", "com.hollowmere.lumpe", "com.hollowmere.lumpet ", "COM.HOLLOWMERE.LUMPET"};
-        if (factory->create_plugin(factory, &kHost, plugins[in.byte() % 4]) != nullptr) {
+        const char* plugins[] = {"", "com.hollowmere.lumpe", "com.hollowmere.lumpet ", "COM.HOLLOWMERE.LUMPET",
+                                 "com.hollowmere.lumpet-"};
+        if (factory->create_plugin(factory, &kHost, plugins[in.byte() % 5]) != nullptr) {
             fail("an instance for another plug-in ID");
         }
         return;
     }
     const int callsBefore = hostCalls;
-    const clap_plugin* plugin = factory->create_plugin(factory, &kHost, kId);
+    const bool keyed = pick % 2 == 1;
+    trace("create_plugin(%s)\n", kIds[keyed ? 1 : 0]);
+    const clap_plugin* plugin = factory->create_plugin(factory, &kHost, kIds[keyed ? 1 : 0]);
     if (plugin == nullptr || hostCalls != callsBefore) {
         fail("no instance, or the host called inside create_plugin");
     }
@@ -365,7 +378,8 @@ void playClap(FuzzInput& in)
                plugin,
                static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS)),
                static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE)),
-               static_cast<const clap_plugin_audio_ports*>(plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS))};
+               static_cast<const clap_plugin_audio_ports*>(plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS)),
+               keyed};
     if (s.params == nullptr || s.state == nullptr || s.ports == nullptr) {
         fail("an extension is missing");
     }

@@ -195,10 +195,19 @@ def v3_queue(param, first, values, count=None, step=0):
             b"".join(any_double(v) for v in (values * 4)[:4]))
 
 
-def v3_block(frames, wide=False, queues=(), amplitude="1", repeats=1, layout=0):
+def key(source=0, channels=2, no_array=False, amplitude="1"):
+    """Lumpet Key's key (StereoBlock::prepareKey, then the bus or port): its own noise, and the channels
+    handed over: 0 its own, 1 the input's, 2 the output's, 3 the output's crossed; 2 or 1 channel."""
+    return (noise(amplitude) + noise(amplitude) + bytes([source, 0 if channels == 2 else 200 + channels % 4, 0]) +
+            bytes([0 if no_array else 1]))
+
+
+def v3_block(frames, wide=False, queues=(), amplitude="1", repeats=1, layout=0, keyed=None, inputs=None):
+    """`keyed`: the key (see key()) of a Lumpet Key instance; `inputs`: another count of input buses."""
+    buses = bytes([1]) if inputs is None else bytes([0, inputs + 1])
     return (bytes([6, 220 if wide else 200, 0]) + frame_count(frames) + noise(amplitude) + noise(amplitude) +
-            bytes([layout, 0, 0, 1, 0, 0, 1, 1, 1, len(queues), 1]) + b"".join(queues) +
-            bytes([1, 0, 1, 1]) + repeat(repeats))
+            bytes([layout, 0, 0, 1, 0, 0, 1]) + (keyed or b"") + buses + bytes([1, len(queues), 1]) +
+            b"".join(queues) + bytes([1, 0, 1, 1]) + repeat(repeats))
 
 
 def v3_state(call, **stream):
@@ -228,6 +237,15 @@ VST3_SEEDS = {
 for name, rate in (("zero", 0.0), ("nan", "nan")):
     VST3_SEEDS[f"vst3-{name}-rate-long-run"] = VST3 + v3_setup(size=1, rate=rate) + v3_active(True) + \
         v3_block(2048, wide=True, queues=[v3_queue(2, 0, [0]), v3_queue(3, 0, [0])], repeats=113) + v3_block(2048)
+# Lumpet Key, the factory's class 1 (a class byte of 17), its aux holding each kind of key.
+VST3_KEY = bytes([2, 17, 1]) + v3_setup() + v3_active(True)
+VST3_SEEDS["vst3-key-blocks"] = (
+    VST3_KEY + v3_block(512, keyed=key(0)) + v3_block(256, keyed=key(1), layout=1) +
+    v3_block(300, keyed=key(2), layout=2) + v3_block(128, keyed=key(3, channels=1)) +
+    v3_block(64, keyed=key(0, no_array=True)) + v3_block(200, keyed=key(0), inputs=1) +
+    v3_setup(size=1) + v3_block(1024, wide=True, keyed=key(2, amplitude="1e300")) +
+    bytes([2, 1, 1, 0, 2, 2, 0]) +  # activateBus(audio, input, 1, off): the aux switched off
+    v3_block(512, wide=True, keyed=key(0)))
 SEEDS.update(VST3_SEEDS)
 
 
@@ -256,9 +274,12 @@ def c_events(events):
     return count + b"".join(events) + bytes([0])
 
 
-def c_block(frames, wide=False, events=(), amplitude="1", repeats=1, layout=0):
+def c_block(frames, wide=False, events=(), amplitude="1", repeats=1, layout=0, keyed=None, inputs=None):
+    """`keyed`: the key (see key()) of a Lumpet Key instance; `inputs`: another count of input ports."""
+    ports = bytes([1]) if inputs is None else bytes([0, inputs])
     return (bytes([5, 1 if wide else 0]) + frame_count(frames) + noise(amplitude) + noise(amplitude) +
-            bytes([layout, 0, 0, 1, 0, 0, 1, 1, 1]) + c_events(events) + bytes([1, 0]) + repeat(repeats))
+            bytes([layout, 0, 0, 1, 0, 0, 1]) + (keyed or b"") + ports + bytes([1]) + c_events(events) +
+            bytes([1, 0]) + repeat(repeats))
 
 
 def c_flush(events):
@@ -287,6 +308,12 @@ CLAP_SEEDS = {
 for name, rate in (("zero", 0.0), ("negative", -1.0), ("inf", "inf")):
     CLAP_SEEDS[f"clap-{name}-rate-long-run"] = CLAP + c_activate(rate) + START + \
         c_block(2048, wide=True, events=[c_event(2, 0), c_event(3, 0)], repeats=113) + c_block(2048)
+# Lumpet Key (a creation byte of 1), its key port holding each kind of key.
+CLAP_SEEDS["clap-key-blocks"] = (
+    bytes([3, 1]) + c_activate() + START + c_block(512, keyed=key(0), events=[c_event(2, 0.25, 100)]) +
+    c_block(256, keyed=key(1), layout=1) + c_block(300, wide=True, keyed=key(2), layout=2) +
+    c_block(128, keyed=key(3, channels=1)) + c_block(64, wide=True, keyed=key(0, no_array=True)) +
+    c_block(200, keyed=key(0), inputs=1) + c_block(1024, keyed=key(2, amplitude="1e300")))
 SEEDS.update(CLAP_SEEDS)
 
 if __name__ == "__main__":

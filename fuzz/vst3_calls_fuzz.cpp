@@ -1,11 +1,14 @@
 // The VST3 edition under a fuzzed host: the factory's calls with any index,
-// an instance made through any interface ID, then any sequence of calls on
+// an instance of either class (Lumpet, Lumpet Key) made through any
+// interface ID, then any sequence of calls on
 // it: queryInterface, addRef and release, initialize and terminate on
 // either side, setActive, setupProcessing, setProcessing and bus
 // arrangements in any order and with any values, bus and parameter queries,
 // state through streams that move few bytes a call, end early, run on or
 // fail, and process with odd ProcessData (bus and channel counts, null
-// channels, both sample sizes and others, any frame count) and parameter
+// channels, both sample sizes and others, any frame count; Lumpet Key's aux
+// holding its own key, the input's or the output's buffers, cut short or
+// missing) and parameter
 // queues of any number of points at any offset and value, queues that lie
 // about their size or fail. A crash, a sanitizer report, a write where the
 // plug-in may not write, a reference count that goes wrong, a state out of
@@ -45,6 +48,7 @@ struct Instance {
     IEditController* controller = nullptr;
     std::uint32_t references = 1;
     std::int32_t sampleSize = kSample32;  // the last one set up
+    bool keyed = false;                   // Lumpet Key: input bus 1 is the key
     Handler handler{};
     // Since the engine last started afresh, every input sample it ran was
     // modest (finite ones at most 1e6), and the parameters lay in 0..1 at the
@@ -182,9 +186,11 @@ void playLifeCycle(Instance& s)
         const bool nullIns = in.byte() % 8 == 0;
         trace("setBusArrangements(%d, %d)\n", numIns, numOuts);
         const tresult result = s.processor->setBusArrangements(nullIns ? nullptr : ins, numIns, outs, numOuts);
-        const bool stereo = !nullIns && numIns == 1 && numOuts == 1 && ins[0] == kStereo && outs[0] == kStereo;
+        // Lumpet Key's key stereo too, or empty as Ardour gives an inactive one.
+        const bool stereo = !nullIns && numIns == (s.keyed ? 2 : 1) && numOuts == 1 && ins[0] == kStereo &&
+                            outs[0] == kStereo && (!s.keyed || ins[1] == kStereo || ins[1] == 0);
         if ((result == kResultOk) != stereo) {
-            fail("setBusArrangements answered other than for one stereo input and output");
+            fail("setBusArrangements answered other than for the stereo buses it has");
         }
         break;
     }
@@ -402,7 +408,15 @@ void playProcessOn(Instance& s, std::int32_t sampleSize)
     pickBus(in, buses[2], outChannels, sampleSize);
     buses[1] = buses[0];
     buses[3] = buses[2];
-    const std::int32_t numInputs = in.byte() % 8 == 0 ? static_cast<std::int32_t>(in.below(4)) - 1 : 1;
+    Sample* keyChannels[3] = {};
+    if (s.keyed) {
+        block.prepareKey(in, frames, s.inputsModest, keyChannels);
+        pickBus(in, buses[1], keyChannels, sampleSize);
+        trace("key bus: %d channels%s\n", buses[1].numChannels,
+              buses[1].channelBuffers32 == nullptr ? ", no array" : "");
+    }
+    const std::int32_t numInputs =
+        in.byte() % 8 == 0 ? static_cast<std::int32_t>(in.below(4)) - 1 : s.keyed ? 2 : 1;
     const std::int32_t numOutputs = in.byte() % 8 == 0 ? static_cast<std::int32_t>(in.below(4)) - 1 : 1;
     static Changes changes;
     Changes outputChanges;
@@ -530,13 +544,15 @@ void loadVst3(void* library)
 
 void playVst3(FuzzInput& in)
 {
-    // The class by the ID the factory gives, or by another; as any interface.
+    // A class by the ID the factory gives, or by another; as any interface.
+    const std::uint8_t classPick = in.byte();
+    const std::int32_t index = classPick / 16 % 2;  // Lumpet or Lumpet Key
     PClassInfo info{};
-    if (factory->getClassInfo(0, &info) != kResultOk) {
-        fail("no class 0 in the factory");
+    if (factory->getClassInfo(index, &info) != kResultOk) {
+        fail("no class 0 or 1 in the factory");
     }
     unsigned char otherClass[16];
-    const bool ownClass = in.byte() % 16 != 0;
+    const bool ownClass = classPick % 16 != 0;
     if (!ownClass) {
         std::memcpy(otherClass, info.cid, sizeof otherClass);
         otherClass[in.byte() % 16] ^= static_cast<unsigned char>(1 + in.byte() % 255);
@@ -544,7 +560,7 @@ void playVst3(FuzzInput& in)
     unsigned char scratch[16];
     const char* iid = in.byte() % 4 == 0 ? pickIid(in, scratch) : reinterpret_cast<const char*>(kIComponentIid.bytes);
     void* object = nullptr;
-    trace("createInstance(%s class, %s interface)\n", ownClass ? "own" : "other",
+    trace("createInstance(%s class %d, %s interface)\n", ownClass ? "own" : "other", index,
           iid != nullptr && answers(iid) ? "known" : "other");
     const tresult made = factory->createInstance(ownClass ? reinterpret_cast<const char*>(info.cid)
                                                           : reinterpret_cast<const char*>(otherClass),
@@ -576,6 +592,10 @@ void playVst3(FuzzInput& in)
     }
     s.controller = static_cast<IEditController*>(side);
     s.references = 3;
+    s.keyed = index == 1;
+    if (s.component->getBusCount(kAudio, kInput) != (s.keyed ? 2 : 1)) {
+        fail("a class with other input buses than its own");
+    }
 
     for (int step = 0; step < kMaxSteps && !in.empty(); ++step) {
         switch (in.byte() % 10) {

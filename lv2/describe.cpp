@@ -1,8 +1,11 @@
 // lumpet-lv2-describe: writes the bundle's description files (manifest.ttl,
-// Lumpet.ttl, presets.ttl) from the parameter table, the presets table and
-// the version, so that nothing a host reads is kept by hand beside them.
-// Usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME
+// and for each plug-in of the table its ports' and its presets' file) from
+// the plug-in and parameter tables, the presets table and the version, so
+// that nothing a host reads is kept by hand beside them. With a UI binary,
+// each plug-in's UI is described too.
+// Usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME [UI-BINARY-NAME]
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -57,14 +60,15 @@ constexpr bool tablesAreWritable()
             return false;
         }
     }
-    for (const AudioPortInfo& port : kAudioPortTable) {
-        if (!isSymbol(port.symbol) || !isPlainText(port.name)) {
+    for (const Lv2Plugin& plugin : kLv2Plugins) {
+        if (!isPlainText(plugin.uri) || !isPlainText(plugin.ui) || !isPlainText(plugin.name) ||
+            !isPlainText(plugin.description) || !isPlainText(plugin.presets)) {
             return false;
         }
-    }
-    for (const MeterPortInfo& port : kMeterPortTable) {
-        if (!isSymbol(port.symbol) || !isPlainText(port.name)) {
-            return false;
+        for (std::uint32_t i = 0; i < plugin.numPorts; ++i) {
+            if (!isSymbol(plugin.ports[i].symbol) || !isPlainText(plugin.ports[i].name)) {
+                return false;
+            }
         }
     }
     for (const Preset& preset : kPresetTable) {
@@ -93,96 +97,194 @@ std::string number(float value)
     return result;
 }
 
-std::string uri(const std::string& fragment = "")
+std::string uri(const Lv2Plugin& plugin, const std::string& fragment = "")
 {
-    return "<" + std::string(kLv2PluginUri) + (fragment.empty() ? "" : "#" + fragment) + ">";
+    return "<" + std::string(plugin.uri) + (fragment.empty() ? "" : "#" + fragment) + ">";
 }
 
-std::string presetUri(const Preset& preset)
+std::string presetUri(const Lv2Plugin& plugin, const Preset& preset)
 {
-    return uri(std::string("preset-") + preset.id);
+    return uri(plugin, std::string("preset-") + preset.id);
 }
 
 const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
-std::string manifest(const std::string& binary)
+std::string uiUri(const Lv2Plugin& plugin)
+{
+    return std::string("<") + plugin.ui + ">";
+}
+
+// The stereo group of an audio port's role: its fragment, and what it is.
+struct Group {
+    const char* fragment;
+    const char* label;
+    const char* direction;
+    const char* relation;  // to the input group, if any
+};
+
+Group groupOf(PortRole role)
+{
+    switch (role) {
+    case PortRole::Input:
+        return {"in", "Input", "pg:InputGroup", nullptr};
+    case PortRole::Output:
+        return {"out", "Output", "pg:OutputGroup", "pg:source"};
+    case PortRole::Key:
+        return {"key", "Key", "pg:InputGroup", "pg:sideChainOf"};
+    case PortRole::Control:
+    case PortRole::Meter:
+        break;
+    }
+    return {nullptr, nullptr, nullptr, nullptr};
+}
+
+std::string manifest(const std::string& binary, const std::string& uiBinary)
 {
     std::string t = kPrefixes;
-    t += uri() + "\n    a lv2:Plugin ;\n    lv2:binary <" + binary +
-         "> ;\n    rdfs:seeAlso <Lumpet.ttl> .\n";
-    for (const Preset& preset : kPresetTable) {
-        t += "\n" + presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uri() +
-             " ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    for (const Lv2Plugin& plugin : kLv2Plugins) {
+        t += uri(plugin) + "\n    a lv2:Plugin ;\n    lv2:binary <" + binary +
+             "> ;\n    rdfs:seeAlso <" + plugin.description + "> .\n";
+        if (!uiBinary.empty()) {
+            t += "\n" + uiUri(plugin) + "\n    a ui:X11UI ;\n    ui:binary <" + uiBinary +
+                 "> ;\n    rdfs:seeAlso <" + plugin.description + "> .\n";
+        }
+        for (const Preset& preset : kPresetTable) {
+            t += "\n" + presetUri(plugin, preset) + "\n    a pset:Preset ;\n    lv2:appliesTo " +
+                 uri(plugin) + " ;\n    rdfs:seeAlso <" + plugin.presets + "> .\n";
+        }
+        if (&plugin != &kLv2Plugins[kNumLv2Plugins - 1]) {
+            t += "\n";
+        }
     }
     return t;
 }
 
-std::string description()
+std::string audioPort(const Lv2Plugin& plugin, std::uint32_t index)
+{
+    const PortInfo& port = plugin.ports[index];
+    std::string t = std::string("        a lv2:AudioPort , ") +
+                    (port.role == PortRole::Output ? "lv2:OutputPort" : "lv2:InputPort") + " ;\n";
+    t += "        lv2:index " + std::to_string(index) + " ;\n";
+    t += std::string("        lv2:symbol \"") + port.symbol + "\" ;\n";
+    t += std::string("        lv2:name \"") + port.name + "\" ;\n";
+    if (port.role == PortRole::Key) {
+        // Hosts find the key by these, not by its index; left unconnected it is a silent key.
+        t += "        lv2:portProperty lv2:isSideChain , lv2:connectionOptional ;\n";
+    }
+    t += "        pg:group " + uri(plugin, groupOf(port.role).fragment) + " ;\n";
+    t += std::string("        lv2:designation ") + (port.slot == 1 ? "pg:right" : "pg:left") +
+         "\n    ]";
+    return t;
+}
+
+std::string controlPort(std::uint32_t index, const ParameterInfo& info)
+{
+    std::string t = "        a lv2:ControlPort , lv2:InputPort ;\n";
+    t += "        lv2:index " + std::to_string(index) + " ;\n";
+    t += std::string("        lv2:symbol \"") + info.symbol + "\" ;\n";
+    t += std::string("        lv2:name \"") + info.name + "\" ;\n";
+    t += "        lv2:default " + number(info.defaultValue) + " ;\n";
+    t += "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
+    return t;
+}
+
+// A meter output: written by the plug-in, and optional to connect, as every
+// port added under a URI that hosts already know must be.
+std::string meterPort(std::uint32_t index, const PortInfo& port)
+{
+    std::string t = "        a lv2:ControlPort , lv2:OutputPort ;\n";
+    t += "        lv2:index " + std::to_string(index) + " ;\n";
+    t += std::string("        lv2:symbol \"") + port.symbol + "\" ;\n";
+    t += std::string("        lv2:name \"") + port.name + "\" ;\n";
+    t += "        lv2:portProperty lv2:connectionOptional\n    ]";
+    return t;
+}
+
+// The UI: the view embedded in the host's window (ui:parent), ticked by the
+// host's idle calls, sized by itself; it hears the controls and the meter
+// outputs and writes the controls, and needs nothing else of the host.
+std::string uiDescription(const Lv2Plugin& plugin)
+{
+    std::string t = uiUri(plugin) +
+                    "\n    a ui:X11UI ;\n"
+                    "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+                    "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , urid:map ,"
+                    " opts:options ;\n"
+                    "    lv2:extensionData ui:idleInterface , opts:interface ;\n"
+                    "    opts:supportedOption ui:scaleFactor ;\n"
+                    "    ui:portNotification";
+    const char* separator = " [\n";
+    for (std::uint32_t i = 0; i < plugin.numPorts; ++i) {
+        if (plugin.ports[i].role != PortRole::Meter) {
+            continue;
+        }
+        t += separator;
+        t += "        ui:plugin " + uri(plugin) + " ;\n";
+        t += std::string("        lv2:symbol \"") + plugin.ports[i].symbol + "\" ;\n";
+        t += "        ui:protocol ui:floatProtocol\n    ]";
+        separator = " , [\n";
+    }
+    return t + " .\n";
+}
+
+std::string description(const Lv2Plugin& plugin, bool withUi)
 {
     std::string t = kPrefixes;
-    t += uri("in") +
-         "\n    a pg:StereoGroup , pg:InputGroup ;\n    lv2:symbol \"in\" ;\n"
-         "    rdfs:label \"Input\" .\n\n";
-    t += uri("out") +
-         "\n    a pg:StereoGroup , pg:OutputGroup ;\n    lv2:symbol \"out\" ;\n"
-         "    rdfs:label \"Output\" ;\n    pg:source " + uri("in") + " .\n\n";
-    t += uri() +
+    for (const PortRole role : {PortRole::Input, PortRole::Output, PortRole::Key}) {
+        if (countRole(plugin, role) == 0) {
+            continue;
+        }
+        const Group group = groupOf(role);
+        t += uri(plugin, group.fragment) + "\n    a pg:StereoGroup , " + group.direction +
+             " ;\n    lv2:symbol \"" + group.fragment + "\" ;\n    rdfs:label \"" + group.label +
+             "\"";
+        if (group.relation != nullptr) {
+            t += std::string(" ;\n    ") + group.relation + " " + uri(plugin, "in");
+        }
+        t += " .\n\n";
+    }
+    t += uri(plugin) +
          "\n    a lv2:Plugin , lv2:FilterPlugin , doap:Project ;\n"
-         "    doap:name \"Lumpet\" ;\n"
+         "    doap:name \"" + plugin.name + "\" ;\n"
          "    doap:license <http://opensource.org/licenses/mit> ;\n"
          "    doap:maintainer [\n        foaf:name \"hollowmere\"\n    ] ;\n"
          "    lv2:minorVersion " + std::to_string(kLv2MinorVersion) + " ;\n"
          "    lv2:microVersion " + std::to_string(kLv2MicroVersion) + " ;\n"
          "    lv2:optionalFeature lv2:hardRTCapable ;\n"
-         "    pg:mainInput " + uri("in") + " ;\n"
-         "    pg:mainOutput " + uri("out") + " ;\n"
+         "    pg:mainInput " + uri(plugin, "in") + " ;\n"
+         "    pg:mainOutput " + uri(plugin, "out") + " ;\n" +
+         (withUi ? "    ui:ui " + uiUri(plugin) + " ;\n" : std::string()) +
          "    lv2:port";
     const char* separator = " [\n";
-    for (const AudioPortInfo& port : kAudioPortTable) {
+    for (std::uint32_t index = 0; index < plugin.numPorts; ++index) {
+        const PortInfo& port = plugin.ports[index];
         t += separator;
-        t += std::string("        a lv2:AudioPort , ") +
-             (port.output ? "lv2:OutputPort" : "lv2:InputPort") + " ;\n";
-        t += "        lv2:index " + std::to_string(port.index) + " ;\n";
-        t += std::string("        lv2:symbol \"") + port.symbol + "\" ;\n";
-        t += std::string("        lv2:name \"") + port.name + "\" ;\n";
-        t += "        pg:group " + uri(port.output ? "out" : "in") + " ;\n";
-        t += std::string("        lv2:designation ") + (port.right ? "pg:right" : "pg:left") +
-             "\n    ]";
+        t += port.role == PortRole::Control ? controlPort(index, kParameterTable[port.slot])
+             : port.role == PortRole::Meter ? meterPort(index, port)
+                                            : audioPort(plugin, index);
         separator = " , [\n";
     }
-    for (const ParameterInfo& info : kParameterTable) {
-        t += separator;
-        t += "        a lv2:ControlPort , lv2:InputPort ;\n";
-        t += "        lv2:index " + std::to_string(controlPort(info.index)) + " ;\n";
-        t += std::string("        lv2:symbol \"") + info.symbol + "\" ;\n";
-        t += std::string("        lv2:name \"") + info.name + "\" ;\n";
-        t += "        lv2:default " + number(info.defaultValue) + " ;\n";
-        t += "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
-    }
-    for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
-        const MeterPortInfo& port = kMeterPortTable[i];
-        t += separator;
-        t += "        a lv2:ControlPort , lv2:OutputPort ;\n";
-        t += "        lv2:index " + std::to_string(kFirstMeterPort + i) + " ;\n";
-        t += std::string("        lv2:symbol \"") + port.symbol + "\" ;\n";
-        t += std::string("        lv2:name \"") + port.name + "\" ;\n";
-        t += "        lv2:portProperty lv2:connectionOptional\n    ]";
-    }
     t += " .\n";
+    if (withUi) {
+        t += "\n" + uiDescription(plugin);
+    }
     return t;
 }
 
-std::string presets()
+std::string presets(const Lv2Plugin& plugin)
 {
     std::string t = kPrefixes;
     for (const Preset& preset : kPresetTable) {
-        t += presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uri() +
+        t += presetUri(plugin, preset) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uri(plugin) +
              " ;\n    rdfs:label \"" + preset.name + "\" ;\n    lv2:port";
         const char* separator = " [\n";
         for (const ParameterInfo& info : kParameterTable) {
@@ -215,13 +317,16 @@ bool write(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME [UI-BINARY-NAME]\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    const bool ok = write(folder + "manifest.ttl", manifest(argv[2])) &&
-                    write(folder + "Lumpet.ttl", description()) &&
-                    write(folder + "presets.ttl", presets());
+    const std::string uiBinary = argc == 4 ? argv[3] : "";
+    bool ok = write(folder + "manifest.ttl", manifest(argv[2], uiBinary));
+    for (const Lv2Plugin& plugin : kLv2Plugins) {
+        ok = ok && write(folder + plugin.description, description(plugin, !uiBinary.empty())) &&
+             write(folder + plugin.presets, presets(plugin));
+    }
     return ok ? 0 : 1;
 }

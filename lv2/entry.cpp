@@ -3,8 +3,8 @@
 
 #include "lv2/instance.h"
 
-// Discovery thread: index 0 is Lumpet, any other none.
+// Discovery thread: index 0 is Lumpet, 1 Lumpet Key, any other none.
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index)
 {
-    return index == 0 ? &lumpetDescriptor() : nullptr;
+    return lv2PluginDescriptor(index);
 }

@@ -1,8 +1,10 @@
 #include "lv2/instance.h"
 
-#include <cmath>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "common/host_value.h"
 #include "common/seeds.h"
@@ -20,9 +22,12 @@ float lv2EngineRate(double hostRate)
 }
 
 struct Instance {
+    const Lv2Plugin* plugin;
+    bool keyed;  // the envelope follows the key ports, a null one a silent key
     const float* controls[kNumParameters];
     const float* inputs[2];
     float* outputs[2];
+    const float* keys[2];  // null until connected: a host may leave them so
     float* meters[kNumMeterPorts];  // optional: null when the host leaves one out
     MeterPoint lastPoint;  // the latest the engine took, what the meter ports show
     float sampleRate;  // the engine's, from the host's at instantiation; LV2 never changes it
@@ -30,15 +35,33 @@ struct Instance {
     EngineState constructed;  // what activate returns the engine to
 };
 
+// The plug-in a descriptor names by its URI; null for none of ours.
+const Lv2Plugin* pluginOf(const LV2_Descriptor* descriptor)
+{
+    for (const Lv2Plugin& plugin : kLv2Plugins) {
+        if (descriptor != nullptr && descriptor->URI != nullptr &&
+            sameText(descriptor->URI, plugin.uri)) {
+            return &plugin;
+        }
+    }
+    return nullptr;
+}
+
 // Instantiation thread: the instance's only allocation.
-LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
+LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate,
                        const char* /*bundlePath*/, const LV2_Feature* const* /*features*/)
 {
+    const Lv2Plugin* plugin = pluginOf(descriptor);
+    if (plugin == nullptr) {
+        return nullptr;
+    }
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
         return nullptr;
     }
     Instance* instance = new (storage) Instance{};
+    instance->plugin = plugin;
+    instance->keyed = countRole(*plugin, PortRole::Key) != 0;
     const std::uint32_t seedLeft = drawInstanceSeed();  // left is drawn before right
     const std::uint32_t seedRight = drawInstanceSeed();
     instance->constructed = initialEngineState(seedLeft, seedRight);
@@ -52,16 +75,26 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate,
 void connectPort(LV2_Handle handle, std::uint32_t port, void* data)
 {
     Instance& instance = *static_cast<Instance*>(handle);
-    if (port < kFirstControlPort) {
-        if (kAudioPortTable[port].output) {
-            instance.outputs[kAudioPortTable[port].right] = static_cast<float*>(data);
-        } else {
-            instance.inputs[kAudioPortTable[port].right] = static_cast<const float*>(data);
-        }
-    } else if (port < kFirstMeterPort) {
-        instance.controls[port - kFirstControlPort] = static_cast<const float*>(data);
-    } else if (port < kNumPorts) {
-        instance.meters[port - kFirstMeterPort] = static_cast<float*>(data);
+    if (port >= instance.plugin->numPorts) {
+        return;
+    }
+    const PortInfo& info = instance.plugin->ports[port];
+    switch (info.role) {
+    case PortRole::Input:
+        instance.inputs[info.slot] = static_cast<const float*>(data);
+        break;
+    case PortRole::Output:
+        instance.outputs[info.slot] = static_cast<float*>(data);
+        break;
+    case PortRole::Key:
+        instance.keys[info.slot] = static_cast<const float*>(data);
+        break;
+    case PortRole::Control:
+        instance.controls[info.slot] = static_cast<const float*>(data);
+        break;
+    case PortRole::Meter:
+        instance.meters[info.slot] = static_cast<float*>(data);
+        break;
     }
 }
 
@@ -87,11 +120,9 @@ void run(LV2_Handle handle, std::uint32_t frames)
     Instance& instance = *static_cast<Instance*>(handle);
     ParameterValues values{};
     for (const ParameterInfo& info : kParameterTable) {
-        const float value = *instance.controls[info.index];
-        // A NaN would silence the channel for as long as the host holds it.
-        values.*info.field =
-            std::isnan(value) ? info.defaultValue : clampedParameterValue(value);
+        values.*info.field = controlValue(info, *instance.controls[info.index]);
     }
+    const float* const* keys = instance.keyed ? instance.keys : nullptr;
     bool metered = false;
     for (const float* meter : instance.meters) {
         metered = metered || meter != nullptr;
@@ -99,7 +130,7 @@ void run(LV2_Handle handle, std::uint32_t frames)
     // Unmetered, the engine runs exactly as it did before there were meters.
     const MeterSink sink{keepPoint, &instance.lastPoint};
     processBlock(instance.engine, values, instance.sampleRate, instance.inputs,
-                 instance.outputs, static_cast<std::int32_t>(frames), nullptr,
+                 instance.outputs, static_cast<std::int32_t>(frames), keys,
                  metered ? &sink : nullptr);
     // A run of 0 frames takes no point: the ports show the last one again.
     for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
@@ -125,13 +156,17 @@ const void* extensionData(const char* /*uri*/)
     return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor = {
-    kLv2PluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,
-};
+template <std::size_t... I>
+constexpr std::array<LV2_Descriptor, sizeof...(I)> descriptors(std::index_sequence<I...>)
+{
+    return {{{kLv2Plugins[I].uri, instantiate, connectPort, activate, run, deactivate, cleanup,
+              extensionData}...}};
+}
+constexpr auto kDescriptors = descriptors(std::make_index_sequence<kNumLv2Plugins>());
 
 }  // namespace
 
-const LV2_Descriptor& lumpetDescriptor()
+const LV2_Descriptor* lv2PluginDescriptor(std::uint32_t index)
 {
-    return kDescriptor;
+    return index < kNumLv2Plugins ? &kDescriptors[index] : nullptr;
 }

@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "render/demo_signal.h"
 #include "render/plugin.h"
 #include "render/render.h"
-
-struct DemoSetting {
-    const char* name;
-    float value;
-};
-
-// Lumpet's settings for the demo: a low base cutoff that the envelope opens
-// upwards, with some resonance, so every hit audibly sweeps the filter.
-const std::vector<DemoSetting>& lumpetDemoSettings();
 
 // Writes DIR/demo-in.wav, renders it into DIR/demo-out.wav with `job`'s block,
 // precision and tail, and draws DIR/demo-in.png and DIR/demo-out.png.

@@ -15,8 +15,9 @@ if [ "$exports" != "$want" ]; then
     exit 1
 fi
 needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-if [ "$needed" != "libc.so.6 libm.so.6 " ]; then
-    echo "needs [$needed], want [libc.so.6 libm.so.6 ]"
+want_needed=$(printf '%s\n' libc.so.6 libm.so.6 ${ALSO_NEEDS:-} | sort | tr '\n' ' ')
+if [ "$needed" != "$want_needed" ]; then
+    echo "needs [$needed], want [$want_needed]"
     exit 1
 fi
 # VSTPluginMain and main are one function under two names.

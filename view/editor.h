@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/meter.h"
@@ -50,6 +51,9 @@ public:
 
     // UI thread for everything. `scale` is 1 at 100 %, 2 at 200 %.
     Editor(ViewHost& host, double scale);
+    ~Editor();  // ends a gesture still open
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
     static Size sizeAt(double scale);
     Size size() const;
@@ -71,4 +75,5 @@ public:
 private:
     struct State;
     // Implementation: view/editor.cpp and the files beside it.
+    std::unique_ptr<State> state;
 };

@@ -11,21 +11,27 @@ namespace {
 
 using namespace vst3;
 
+// The class at a record index, or null for none.
+const Vst3Class* classAt(std::int32_t index)
+{
+    return index >= 0 && index < kNumVst3Classes ? &kVst3Classes[index] : nullptr;
+}
+
 // The fields every class record has: the ID, the count and the category.
 template <class Info>
-void describeClass(Info& info)
+void describeClass(Info& info, const Vst3Class& plugin)
 {
-    std::memcpy(info.cid, kLumpetClassId.bytes, sizeof info.cid);
+    std::memcpy(info.cid, plugin.id.bytes, sizeof info.cid);
     info.cardinality = kManyInstances;
     copyHostText(info.category, kVst3Category, sizeof info.category - 1);
 }
 
 // And those of the two longer records, each in its own kind of character.
 template <class Info, std::size_t kLength>
-void describeClassFurther(Info& info, const char* name)
+void describeClassFurther(Info& info, const Vst3Class& plugin)
 {
-    describeClass(info);
-    copyHostText(info.name, name, kLength - 1);
+    describeClass(info, plugin);
+    copyHostText(info.name, plugin.kind->name, kLength - 1);
     info.classFlags = 0;
     copyHostText(info.subCategories, kVst3SubCategories, sizeof info.subCategories - 1);
     copyHostText(info.vendor, kVst3Vendor, kLength - 1);
@@ -61,29 +67,34 @@ public:
         return kResultOk;
     }
 
-    std::int32_t LUMPET_VST3_CALL countClasses() override { return 1; }
+    std::int32_t LUMPET_VST3_CALL countClasses() override { return kNumVst3Classes; }
 
     tresult LUMPET_VST3_CALL getClassInfo(std::int32_t index, PClassInfo* info) override
     {
-        if (index != 0 || info == nullptr) {
+        const Vst3Class* plugin = classAt(index);
+        if (plugin == nullptr || info == nullptr) {
             return kInvalidArgument;
         }
-        describeClass(*info);
-        copyHostText(info->name, kVst3Name, sizeof info->name - 1);
+        describeClass(*info, *plugin);
+        copyHostText(info->name, plugin->kind->name, sizeof info->name - 1);
         return kResultOk;
     }
 
-    // Any thread: an instance of the one class, asked for by any of its interfaces.
+    // Any thread: an instance of a class, asked for by any of its interfaces.
     tresult LUMPET_VST3_CALL createInstance(FIDString cid, FIDString iid, void** object) override
     {
         if (object == nullptr) {
             return kInvalidArgument;
         }
         *object = nullptr;
-        if (!kLumpetClassId.matches(cid)) {
+        const Vst3Class* plugin = nullptr;
+        for (const Vst3Class& known : kVst3Classes) {
+            plugin = plugin == nullptr && known.id.matches(cid) ? &known : plugin;
+        }
+        if (plugin == nullptr) {
             return kNoInterface;
         }
-        LumpetVst3* instance = LumpetVst3::create();
+        LumpetVst3* instance = LumpetVst3::create(*plugin->kind);
         if (instance == nullptr) {
             return kOutOfMemory;
         }
@@ -94,19 +105,21 @@ public:
 
     tresult LUMPET_VST3_CALL getClassInfo2(std::int32_t index, PClassInfo2* info) override
     {
-        if (index != 0 || info == nullptr) {
+        const Vst3Class* plugin = classAt(index);
+        if (plugin == nullptr || info == nullptr) {
             return kInvalidArgument;
         }
-        describeClassFurther<PClassInfo2, sizeof info->version>(*info, kVst3Name);
+        describeClassFurther<PClassInfo2, sizeof info->version>(*info, *plugin);
         return kResultOk;
     }
 
     tresult LUMPET_VST3_CALL getClassInfoUnicode(std::int32_t index, PClassInfoW* info) override
     {
-        if (index != 0 || info == nullptr) {
+        const Vst3Class* plugin = classAt(index);
+        if (plugin == nullptr || info == nullptr) {
             return kInvalidArgument;
         }
-        describeClassFurther<PClassInfoW, 64>(*info, kVst3Name);
+        describeClassFurther<PClassInfoW, 64>(*info, *plugin);
         return kResultOk;
     }
 

@@ -1,5 +1,5 @@
-// The module's one factory: it describes the Lumpet class and makes its
-// instances.
+// The module's one factory: it describes the classes (vst3/identity.h) and
+// makes their instances.
 #pragma once
 
 #include "vst3/interface/factory.h"

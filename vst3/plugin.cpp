@@ -52,11 +52,6 @@ bool readState(IBStream* stream, ParameterValues& values)
                false);  // the host's stream may hold more after the chunk
 }
 
-bool isStereoAudioBus(std::int32_t type, std::int32_t direction, std::int32_t index)
-{
-    return type == kAudio && (direction == kInput || direction == vst3::kOutput) && index == 0;
-}
-
 // A bus the host handed over: at least two channels, both present; else null.
 template <class Sample>
 Sample* const* stereoChannels(const AudioBusBuffers* buses, std::int32_t count,
@@ -71,14 +66,14 @@ Sample* const* stereoChannels(const AudioBusBuffers* buses, std::int32_t count,
 
 }  // namespace
 
-LumpetVst3* LumpetVst3::create()
+LumpetVst3* LumpetVst3::create(const PluginKind& kind)
 {
     void* storage = std::malloc(sizeof(LumpetVst3));
-    return storage != nullptr ? new (storage) LumpetVst3() : nullptr;
+    return storage != nullptr ? new (storage) LumpetVst3(kind) : nullptr;
 }
 
 // Factory thread: defaults and the instance's seeds.
-LumpetVst3::LumpetVst3()
+LumpetVst3::LumpetVst3(const PluginKind& kind) : kind(kind)
 {
     initEditionCore(core);
     shownValues = core.values;
@@ -150,23 +145,34 @@ tresult LumpetVst3::setIoMode(std::int32_t /*mode*/)
     return kResultOk;
 }
 
+// Every bus is stereo audio: the main input and output, and Lumpet Key's
+// key, input bus 1.
+bool LumpetVst3::hasBus(std::int32_t type, std::int32_t direction, std::int32_t index) const
+{
+    return type == kAudio && (direction == kInput || direction == vst3::kOutput) &&
+           (index == 0 || (index == 1 && direction == kInput && kind.keyed));
+}
+
 std::int32_t LumpetVst3::getBusCount(std::int32_t type, std::int32_t direction)
 {
-    return type == kAudio && (direction == kInput || direction == vst3::kOutput) ? 1 : 0;
+    if (type != kAudio || (direction != kInput && direction != vst3::kOutput)) {
+        return 0;
+    }
+    return direction == kInput && kind.keyed ? 2 : 1;
 }
 
 tresult LumpetVst3::getBusInfo(std::int32_t type, std::int32_t direction, std::int32_t index,
                                BusInfo& bus)
 {
-    if (!isStereoAudioBus(type, direction, index)) {
+    if (!hasBus(type, direction, index)) {
         return kInvalidArgument;
     }
     bus.mediaType = kAudio;
     bus.direction = direction;
     bus.channelCount = 2;  // as getBusArrangement says: stereo
-    copyHostText(bus.name, direction == kInput ? "Input" : "Output", 127);
-    bus.busType = kMainBus;
-    bus.flags = kDefaultActive;
+    copyHostText(bus.name, index == 1 ? "Key" : direction == kInput ? "Input" : "Output", 127);
+    bus.busType = index == 1 ? kAuxBus : kMainBus;
+    bus.flags = index == 1 ? 0 : kDefaultActive;  // the key is on only when the host says so
     return kResultOk;
 }
 
@@ -175,11 +181,18 @@ tresult LumpetVst3::getRoutingInfo(RoutingInfo& /*in*/, RoutingInfo& /*out*/)
     return kNotImplemented;
 }
 
-// Both buses are always on; switching one is accepted and changes nothing.
+// Host thread, processing stopped. The main buses are always on; switching
+// one is accepted and changes nothing. The key is heard only while on.
 tresult LumpetVst3::activateBus(std::int32_t type, std::int32_t direction, std::int32_t index,
-                                TBool /*state*/)
+                                TBool state)
 {
-    return isStereoAudioBus(type, direction, index) ? kResultOk : kInvalidArgument;
+    if (!hasBus(type, direction, index)) {
+        return kInvalidArgument;
+    }
+    if (index == 1) {
+        keyActive.store(state != 0, std::memory_order_relaxed);
+    }
+    return kResultOk;
 }
 
 // Host thread, processing stopped: activation forgets the history, noise
@@ -203,19 +216,22 @@ tresult LumpetVst3::saveComponentState(IBStream* state)
     return writeState(state, core.values) ? kResultOk : kResultFalse;
 }
 
-// Exactly one stereo input and one stereo output.
+// Exactly one stereo input (and a stereo key) and one stereo output.
 tresult LumpetVst3::setBusArrangements(SpeakerArrangement* inputs, std::int32_t numIns,
                                        SpeakerArrangement* outputs, std::int32_t numOuts)
 {
-    const bool stereo = numIns == 1 && numOuts == 1 && inputs != nullptr && outputs != nullptr &&
-                        inputs[0] == kStereo && outputs[0] == kStereo;
-    return stereo ? kResultOk : kResultFalse;
+    const bool stereo = numIns == getBusCount(kAudio, kInput) && numOuts == 1 &&
+                        inputs != nullptr && outputs != nullptr && inputs[0] == kStereo &&
+                        outputs[0] == kStereo;
+    // Ardour gives an inactive key an empty arrangement.
+    const bool keyFits = !kind.keyed || (stereo && (inputs[1] == kStereo || inputs[1] == 0));
+    return stereo && keyFits ? kResultOk : kResultFalse;
 }
 
 tresult LumpetVst3::getBusArrangement(std::int32_t direction, std::int32_t index,
                                       SpeakerArrangement& arrangement)
 {
-    if (!isStereoAudioBus(kAudio, direction, index)) {
+    if (!hasBus(kAudio, direction, index)) {
         return kInvalidArgument;
     }
     arrangement = kStereo;
@@ -247,6 +263,19 @@ tresult LumpetVst3::setProcessing(TBool /*state*/)
     return kResultOk;
 }
 
+// Lumpet Key's key: the aux bus's two channels while the bus is on and the
+// host hands both over (see editionKey). Null for Lumpet.
+template <class Sample>
+const Sample* const* LumpetVst3::keyChannels(const ProcessData& data,
+                                             Sample** AudioBusBuffers::*channelsOfSize) const
+{
+    const bool present = kind.keyed && keyActive.load(std::memory_order_relaxed) &&
+                         data.numInputs >= 2 && data.inputs != nullptr &&
+                         data.inputs[1].numChannels == 2;
+    return editionKey<Sample>(
+        kind, present ? stereoChannels(data.inputs + 1, 1, channelsOfSize) : nullptr);
+}
+
 // Audio thread: no allocation, lock or system call. The block is split at
 // its queues' points; without usable buffers (and at 0 frames) only the
 // points apply.
@@ -273,9 +302,11 @@ tresult LumpetVst3::process(ProcessData& data)
         data.outputs[0].silenceFlags = 0;
     }
     if (frames > 0 && run32) {
-        processEditionBlock(core, in32, out32, frames, next);
+        processEditionBlock(core, in32, out32, frames, next,
+                            keyChannels(data, &AudioBusBuffers::channelBuffers32));
     } else if (frames > 0 && run64) {
-        processEditionBlock(core, in64, out64, frames, next);
+        processEditionBlock(core, in64, out64, frames, next,
+                            keyChannels(data, &AudioBusBuffers::channelBuffers64));
     } else {
         processEditionBlock<float>(core, nullptr, nullptr, 0, next);
     }

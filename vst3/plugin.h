@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "common/edition_core.h"
+#include "common/plugins.h"
 #include "vst3/interface/component.h"
 #include "vst3/interface/controller.h"
 #include "vst3/interface/processor.h"
@@ -40,8 +41,9 @@ class LumpetVst3 final : public ComponentSide,
                          public vst3::IProcessContextRequirements,
                          public ControllerSide {
 public:
-    // A new instance holding one reference, or null when there is no memory.
-    static LumpetVst3* create();
+    // A new instance holding one reference, or null when there is no memory;
+    // a keyed one has the aux input bus whose signal the envelope follows.
+    static LumpetVst3* create(const PluginKind& kind);
 
     // FUnknown, shared by all four sides: one count for the object.
     vst3::tresult LUMPET_VST3_CALL queryInterface(const char* iid, void** object) override;
@@ -97,12 +99,18 @@ public:
     vst3::IPlugView* LUMPET_VST3_CALL createView(vst3::FIDString name) override;
 
 private:
-    LumpetVst3();
+    explicit LumpetVst3(const PluginKind& kind);
     ~LumpetVst3() = default;
+    bool hasBus(std::int32_t type, std::int32_t direction, std::int32_t index) const;
+    template <class Sample>
+    const Sample* const* keyChannels(const vst3::ProcessData& data,
+                                     Sample** vst3::AudioBusBuffers::*channelsOfSize) const;
 
     std::atomic<std::uint32_t> references{1};
     EditionCore core;              // the processor's values and engine
     ParameterValues shownValues;   // the controller's: what the host set or the state said
     vst3::IComponentHandler* handler = nullptr;  // held with a reference while set
     ParameterPoints points;        // one block's queue points; audio thread only
+    const PluginKind& kind;        // which plug-in; a keyed one's input bus 1 is the key
+    std::atomic<bool> keyActive{false};  // the host's switch of that bus; all start off
 };

@@ -175,9 +175,9 @@ bool OutputEvents::tryPush(const clap_output_events* list, const clap_event_head
     return true;
 }
 
-Plugin::Plugin(bool activated, double rate)
+Plugin::Plugin(bool activated, double rate, const char* id)
 {
-    plugin_ = factory().create_plugin(&factory(), host(), "com.hollowmere.lumpet");
+    plugin_ = factory().create_plugin(&factory(), host(), id);
     if (plugin_ == nullptr || !plugin_->init(plugin_)) {
         ADD_FAILURE() << "no instance";
         std::abort();
@@ -220,19 +220,24 @@ namespace {
 
 template <class Sample>
 std::int32_t processCall(const clap_plugin* plugin, Sample* const in[2], Sample* const out[2],
-                         std::uint32_t frames, const EventList& events)
+                         std::uint32_t frames, const EventList& events,
+                         const clap_audio_buffer* key = nullptr)
 {
-    clap_audio_buffer input{}, output{};
-    input.channel_count = output.channel_count = 2;
+    clap_audio_buffer inputs[2] = {}, output{};
+    inputs[0].channel_count = output.channel_count = 2;
     if constexpr (sizeof(Sample) == sizeof(double)) {
-        input.data64 = const_cast<double**>(in);
+        inputs[0].data64 = const_cast<double**>(in);
         output.data64 = const_cast<double**>(out);
     } else {
-        input.data32 = const_cast<float**>(in);
+        inputs[0].data32 = const_cast<float**>(in);
         output.data32 = const_cast<float**>(out);
     }
+    if (key != nullptr) {
+        inputs[1] = *key;
+    }
     OutputEvents sent;
-    const clap_process call{-1, frames, nullptr, &input, &output, 1, 1, events.list(), &sent.list};
+    const clap_process call{-1, frames, nullptr, inputs, &output, key != nullptr ? 2u : 1u, 1,
+                            events.list(), &sent.list};
     const std::int32_t status = plugin->process(plugin, &call);
     EXPECT_EQ(0, sent.pushed);
     return status;
@@ -250,6 +255,18 @@ std::int32_t Plugin::process(double* const in[2], double* const out[2], std::uin
                              const EventList& events)
 {
     return processCall(plugin_, in, out, frames, events);
+}
+
+std::int32_t Plugin::processKeyed(float* const in[2], float* const out[2], std::uint32_t frames,
+                                  const clap_audio_buffer* key, const EventList& events)
+{
+    return processCall(plugin_, in, out, frames, events, key);
+}
+
+std::int32_t Plugin::processKeyed(double* const in[2], double* const out[2], std::uint32_t frames,
+                                  const clap_audio_buffer* key, const EventList& events)
+{
+    return processCall(plugin_, in, out, frames, events, key);
 }
 
 void Plugin::flush(const EventList& events)

@@ -16,6 +16,10 @@
 
 namespace claphost {
 
+// The file's two plug-ins.
+constexpr const char* kLumpetId = "com.hollowmere.lumpet";
+constexpr const char* kLumpetKeyId = "com.hollowmere.lumpet-key";
+
 // The file under test: $LUMPET_CLAP, else the one this test was built beside.
 const std::string& clapPath();
 
@@ -66,11 +70,11 @@ struct OutputEvents {
     static bool tryPush(const clap_output_events* list, const clap_event_header* event);
 };
 
-// One instance: created and initialised; activated (and processing started)
-// unless told otherwise; destroyed when the object goes.
+// One instance of plug-in `id`: created and initialised; activated (and
+// processing started) unless told otherwise; destroyed when the object goes.
 class Plugin {
 public:
-    explicit Plugin(bool activated = true, double rate = 44100.0);
+    explicit Plugin(bool activated = true, double rate = 44100.0, const char* id = kLumpetId);
     ~Plugin();
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
@@ -89,6 +93,11 @@ public:
     std::int32_t process(double* const in[2], double* const out[2], std::uint32_t frames,
                          const EventList& events = {});
     std::int32_t process(const clap_process& call) { return plugin_->process(plugin_, &call); }
+    // One call with a second input port, `key` (Lumpet Key's), unless it is null.
+    std::int32_t processKeyed(float* const in[2], float* const out[2], std::uint32_t frames,
+                              const clap_audio_buffer* key, const EventList& events = {});
+    std::int32_t processKeyed(double* const in[2], double* const out[2], std::uint32_t frames,
+                              const clap_audio_buffer* key, const EventList& events = {});
     void flush(const EventList& events);
 
     double value(std::uint32_t id);

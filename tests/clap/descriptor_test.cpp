@@ -16,7 +16,7 @@ using claphost::Plugin;
 
 }  // namespace
 
-TEST(Entry, LeadsToOnePluginWithItsDescriptor)
+TEST(Entry, LeadsToLumpetAndLumpetKeyWithTheirDescriptors)
 {
     const clap_plugin_entry& entry = claphost::entry();
     EXPECT_GE(entry.clap_version.major, 1u);
@@ -25,28 +25,40 @@ TEST(Entry, LeadsToOnePluginWithItsDescriptor)
     EXPECT_EQ(nullptr, entry.get_factory(nullptr));
 
     const clap_plugin_factory& factory = claphost::factory();
-    ASSERT_EQ(1u, factory.get_plugin_count(&factory));
-    EXPECT_EQ(nullptr, factory.get_plugin_descriptor(&factory, 1));
-    const clap_plugin_descriptor* d = factory.get_plugin_descriptor(&factory, 0);
-    ASSERT_NE(nullptr, d);
-    EXPECT_GE(d->clap_version.major, 1u);
-    EXPECT_STREQ("com.hollowmere.lumpet", d->id);
-    EXPECT_STREQ("Lumpet", d->name);
-    EXPECT_STREQ("hollowmere", d->vendor);
-    EXPECT_STREQ(kVersionText, d->version);
-    ASSERT_NE(nullptr, d->description);
-    EXPECT_GT(std::strlen(d->description), 10u);
-    EXPECT_EQ(nullptr, std::strchr(d->description, '\n'));
-    for (const char* text : {d->url, d->manual_url, d->support_url}) {
-        EXPECT_NE(nullptr, text);
+    ASSERT_EQ(2u, factory.get_plugin_count(&factory));
+    EXPECT_EQ(nullptr, factory.get_plugin_descriptor(&factory, 2));
+    const struct {
+        const char* id;
+        const char* name;
+    } plugins[] = {{claphost::kLumpetId, "Lumpet"}, {claphost::kLumpetKeyId, "Lumpet Key"}};
+    const clap_plugin_descriptor* descriptors[2] = {};
+    for (std::uint32_t index = 0; index < 2; ++index) {
+        const clap_plugin_descriptor* d = factory.get_plugin_descriptor(&factory, index);
+        ASSERT_NE(nullptr, d);
+        descriptors[index] = d;
+        EXPECT_GE(d->clap_version.major, 1u);
+        EXPECT_STREQ(plugins[index].id, d->id);
+        EXPECT_STREQ(plugins[index].name, d->name);
+        EXPECT_STREQ("hollowmere", d->vendor);
+        EXPECT_STREQ(kVersionText, d->version);
+        ASSERT_NE(nullptr, d->description);
+        EXPECT_GT(std::strlen(d->description), 10u);
+        EXPECT_EQ(nullptr, std::strchr(d->description, '\n'));
+        for (const char* text : {d->url, d->manual_url, d->support_url}) {
+            EXPECT_NE(nullptr, text);
+        }
+        std::vector<std::string> features;
+        for (const char* const* f = d->features; *f != nullptr; ++f) {
+            features.emplace_back(*f);
+        }
+        EXPECT_EQ((std::vector<std::string>{"audio-effect", "filter", "stereo"}), features);
+        Plugin plugin(false, 44100.0, d->id);  // each instance carries its own descriptor
+        EXPECT_EQ(d, plugin.record()->desc) << d->id;
     }
-    std::vector<std::string> features;
-    for (const char* const* f = d->features; *f != nullptr; ++f) {
-        features.emplace_back(*f);
-    }
-    EXPECT_EQ((std::vector<std::string>{"audio-effect", "filter", "stereo"}), features);
+    EXPECT_STRNE(descriptors[0]->description, descriptors[1]->description);
+    const clap_plugin_descriptor* d = descriptors[0];
 
-    for (const char* id : std::initializer_list<const char*>{"com.hollowmere.lumpe", "com.hollowmere.lumpet2", "", nullptr}) {
+    for (const char* id : std::initializer_list<const char*>{"com.hollowmere.lumpe", "com.hollowmere.lumpet2", "com.hollowmere.lumpet-ke", "", nullptr}) {
         EXPECT_EQ(nullptr, factory.create_plugin(&factory, claphost::host(), id)) << (id ? id : "null");
     }
     // Creating, initialising and asking for extensions calls nothing of the host's.

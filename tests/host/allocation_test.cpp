@@ -1,7 +1,7 @@
 // Processing allocates and frees nothing and calls nothing of the host, on
 // both paths, nor do the LV2 edition's real-time and activation functions,
 // nor the CLAP edition's audio-thread calls, nor the VST3 edition's process
-// and activation.
+// and activation, for Lumpet and Lumpet Key alike.
 // This program replaces malloc and its relatives (the loaded plug-in binds to
 // them, its C++ runtime's operator new included) and counts the calls made
 // while a block is processed.
@@ -227,11 +227,12 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
                 for (std::uint32_t port = 4; port < 11; ++port) {
                     d->connect_port(instance, port, &controls[port - 4]);
                 }
-                for (std::uint32_t port = kFirstMeterPort; port < kNumPorts; ++port) {
+                const std::uint32_t meters0 = firstMeterPort(kLumpetLv2);
+                for (std::uint32_t port = meters0; port < kLumpetLv2.numPorts; ++port) {
                     // The meter outputs, left out now and then as they may be.
-                    d->connect_port(instance, port, run % 5 == 4 ? nullptr : &meters[port - kFirstMeterPort]);
+                    d->connect_port(instance, port, run % 5 == 4 ? nullptr : &meters[port - meters0]);
                 }
-                d->connect_port(instance, kNumPorts, controls);
+                d->connect_port(instance, kLumpetLv2.numPorts, controls);
                 d->connect_port(instance, 0xFFFFFFFFu, controls);
             });
             const Calls running = callsDuring([&] { d->run(instance, frames); });
@@ -252,104 +253,153 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
 }
 #endif
 
-// The CLAP edition's audio-thread calls: process on both paths, split at
-// its events (any value, NaN and infinities too, and other events among
-// them), a 0-frame process, flush, reset, start and stop. None allocates,
-// frees or calls the host.
+// The CLAP edition's audio-thread calls, Lumpet's and Lumpet Key's: process
+// on both paths, split at its events (any value, NaN and infinities too, and
+// other events among them), a 0-frame process, flush, reset, start and stop;
+// Lumpet Key's key port holding a key, the output's buffers, one channel,
+// null channels, or missing. None allocates, frees or calls the host.
 TEST(ClapProcessing, ProcessFlushResetStartAndStopNeitherAllocateNorCallTheHost)
 {
-    claphost::Plugin plugin;
-    const clap_plugin* p = plugin.record();
-    const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
-    const double values[] = {0.0, 0.3, 1.0, -2.0, 7.0, std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity()};
-    std::vector<claphost::EventList> lists(std::size(sizes));
-    for (std::size_t n = 0; n < lists.size(); ++n) {
-        for (std::uint32_t e = 0; e < 5; ++e) {
-            lists[n].addParameter(e * sizes[n] / 4, (n + e) % 8, values[(n * 5 + e) % 7]);
-        }
-        lists[n].addOther(sizes[n] / 2, 1, CLAP_EVENT_PARAM_VALUE, 40);
-    }
-    const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
-    std::vector<float> fl(music.left), fr(music.right), gl(4096), gr(4096);
-    std::vector<double> dl(fl.begin(), fl.end()), dr(fr.begin(), fr.end()), el(4096), er(4096);
-    claphost::hostCalls() = 0;
-    for (int round = 0; round < 100; ++round) {
+    for (const bool keyed : {false, true}) {
+        const char* id = keyed ? claphost::kLumpetKeyId : claphost::kLumpetId;
+        claphost::Plugin plugin(true, 44100.0, id);
+        const clap_plugin* p = plugin.record();
+        const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
+        const double values[] = {0.0, 0.3, 1.0, -2.0, 7.0, std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity()};
+        std::vector<claphost::EventList> lists(std::size(sizes));
         for (std::size_t n = 0; n < lists.size(); ++n) {
-            const bool inPlace = (round + n) % 3 == 0;
-            float* fin[2] = {fl.data(), fr.data()};
-            float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
-            double* din[2] = {dl.data(), dr.data()};
-            double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
-            const Calls narrow = callsDuring([&] { plugin.process(fin, fout, sizes[n], lists[n]); });
-            const Calls wide = callsDuring([&] { plugin.process(din, dout, sizes[n], lists[n]); });
-            EXPECT_EQ(narrow.heap, 0) << "32-bit process, " << sizes[n] << " frames";
-            EXPECT_EQ(wide.heap, 0) << "64-bit process, " << sizes[n] << " frames";
+            for (std::uint32_t e = 0; e < 5; ++e) {
+                lists[n].addParameter(e * sizes[n] / 4, (n + e) % 8, values[(n * 5 + e) % 7]);
+            }
+            lists[n].addOther(sizes[n] / 2, 1, CLAP_EVENT_PARAM_VALUE, 40);
         }
-        const Calls others = callsDuring([&] {
-            plugin.flush(lists[round % lists.size()]);
-            p->reset(p);
-            p->stop_processing(p);
-            p->start_processing(p);
-        });
-        EXPECT_EQ(others.heap, 0) << "flush, reset, stop and start";
+        const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
+        std::vector<float> fl(music.left), fr(music.right), gl(4096), gr(4096);
+        std::vector<double> dl(fl.begin(), fl.end()), dr(fr.begin(), fr.end()), el(4096), er(4096);
+        std::vector<float> kfl(music.right.rbegin(), music.right.rend()), kfr(kfl);
+        std::vector<double> kdl(kfl.begin(), kfl.end()), kdr(kdl);
+        kfr[100] = std::numeric_limits<float>::infinity();
+        kdr[200] = std::numeric_limits<double>::quiet_NaN();
+        claphost::hostCalls() = 0;
+        int call = 0;
+        for (int round = 0; round < 100; ++round) {
+            for (std::size_t n = 0; n < lists.size(); ++n, ++call) {
+                const bool inPlace = (round + n) % 3 == 0;
+                float* fin[2] = {fl.data(), fr.data()};
+                float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
+                double* din[2] = {dl.data(), dr.data()};
+                double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
+                float* fkey[2] = {kfl.data(), kfr.data()};
+                double* dkey[2] = {kdl.data(), kdr.data()};
+                // The key: its own, the output's buffers, one channel, null
+                // channels, or no key port at all (Lumpet's every call).
+                const int way = keyed ? call % 5 : 4;
+                if (way == 3) {
+                    fkey[0] = fkey[1] = nullptr;
+                    dkey[0] = dkey[1] = nullptr;
+                }
+                clap_audio_buffer narrowKey{}, wideKey{};
+                narrowKey.channel_count = wideKey.channel_count = way == 2 ? 1 : 2;
+                narrowKey.data32 = way == 1 ? fout : fkey;
+                wideKey.data64 = way == 1 ? dout : dkey;
+                const bool port = way != 4;
+                const Calls narrow = callsDuring(
+                    [&] { plugin.processKeyed(fin, fout, sizes[n], port ? &narrowKey : nullptr, lists[n]); });
+                const Calls wide = callsDuring(
+                    [&] { plugin.processKeyed(din, dout, sizes[n], port ? &wideKey : nullptr, lists[n]); });
+                EXPECT_EQ(narrow.heap, 0) << "32-bit process, " << sizes[n] << " frames, " << id;
+                EXPECT_EQ(wide.heap, 0) << "64-bit process, " << sizes[n] << " frames, " << id;
+            }
+            const Calls others = callsDuring([&] {
+                plugin.flush(lists[round % lists.size()]);
+                p->reset(p);
+                p->stop_processing(p);
+                p->start_processing(p);
+            });
+            EXPECT_EQ(others.heap, 0) << "flush, reset, stop and start, " << id;
+        }
+        EXPECT_EQ(0, claphost::hostCalls()) << id;
     }
-    EXPECT_EQ(0, claphost::hostCalls());
 }
 
-// The VST3 edition: process calls of every length on both sample sizes, in
-// place and apart, with several queues of several points each (out of order,
-// outside the block, NaN, more than the block keeps in order), calls of 0
-// frames, and activation between them.
+// The VST3 edition, Lumpet and Lumpet Key: process calls of every length on
+// both sample sizes, in place and apart, with several queues of several
+// points each (out of order, outside the block, NaN, more than the block
+// keeps in order), calls of 0 frames, and activation between them; Lumpet
+// Key's aux holding a key, the output's buffers, one channel, null channels
+// or missing, and switched off and on.
 TEST(Vst3Processing, ProcessAndActivationNeitherAllocateNorFree)
 {
-    heapCalls = 0;
-    counting = true;
-    auto plugin = std::make_unique<vst3host::Plugin>(vst3::kSample64, 48000.0);
-    counting = false;
-    ASSERT_NE(plugin->component, nullptr) << vst3host::modulePath();
-    EXPECT_GE(heapCalls, 1);  // the counter sees the plug-in's own allocation
+    for (const bool keyed : {false, true}) {
+        heapCalls = 0;
+        counting = true;
+        auto plugin = std::make_unique<vst3host::Plugin>(vst3::kSample64, 48000.0, keyed);
+        counting = false;
+        ASSERT_NE(plugin->component, nullptr) << vst3host::modulePath();
+        EXPECT_GE(heapCalls, 1);  // the counter sees the plug-in's own allocation
 
-    const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
-    std::vector<float> fl(4096), fr(4096), gl(4096), gr(4096);
-    std::vector<double> dl(4096), dr(4096), el(4096), er(4096);
-    std::vector<vst3host::ParameterChanges> changes(4);
-    const double values[] = {0.3, 1e300, -2.0, std::numeric_limits<double>::quiet_NaN(), 0.8};
-    for (std::size_t c = 0; c < changes.size(); ++c) {
-        for (int p = 0; p < 9 + 1500 * static_cast<int>(c == 3); ++p) {
-            changes[c].add(static_cast<vst3::ParamID>((p * 3 + c) % 8), (p * 977) % 4200 - 50, values[p % 5]);
+        const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
+        std::vector<float> fl(4096), fr(4096), gl(4096), gr(4096), kfl(4096), kfr(4096);
+        std::vector<double> dl(4096), dr(4096), el(4096), er(4096), kdl(4096), kdr(4096);
+        std::vector<vst3host::ParameterChanges> changes(4);
+        const double values[] = {0.3, 1e300, -2.0, std::numeric_limits<double>::quiet_NaN(), 0.8};
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            for (int p = 0; p < 9 + 1500 * static_cast<int>(c == 3); ++p) {
+                changes[c].add(static_cast<vst3::ParamID>((p * 3 + c) % 8), (p * 977) % 4200 - 50, values[p % 5]);
+            }
         }
-    }
-    const int sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
-    int call = 0;
-    for (int round = 0; round < 100; ++round) {
-        for (int frames : sizes) {
-            for (int i = 0; i < 4096; ++i) {
-                fl[i] = music.left[i];
-                fr[i] = round % 2 ? 0.0f : music.right[i];
-                dl[i] = fl[i];
-                dr[i] = fr[i];
+        const int sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
+        int call = 0;
+        for (int round = 0; round < 100; ++round) {
+            for (int frames : sizes) {
+                for (int i = 0; i < 4096; ++i) {
+                    fl[i] = music.left[i];
+                    fr[i] = round % 2 ? 0.0f : music.right[i];
+                    dl[i] = fl[i];
+                    dr[i] = fr[i];
+                    kfl[i] = round % 3 ? music.right[4095 - i] : 0.0f;
+                    kfr[i] = i % 61 == 7 ? std::numeric_limits<float>::infinity() : kfl[i];
+                    kdl[i] = kfl[i];
+                    kdr[i] = i % 53 == 2 ? std::numeric_limits<double>::quiet_NaN() : kfr[i];
+                }
+                const bool inPlace = call % 3 == 0;
+                float* fin[2] = {fl.data(), fr.data()};
+                float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
+                double* din[2] = {dl.data(), dr.data()};
+                double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
+                float* fkey[2] = {kfl.data(), kfr.data()};
+                double* dkey[2] = {kdl.data(), kdr.data()};
+                // The key: its own, the output's buffers, one channel, null
+                // channels, no channel array, or no aux at all.
+                const int way = keyed ? call % 6 : 5;
+                const std::int32_t channels = way == 2 ? 1 : 2;
+                const std::int32_t buses = way == 5 ? 1 : 2;
+                if (way == 3) {
+                    fkey[0] = fkey[1] = nullptr;
+                    dkey[0] = dkey[1] = nullptr;
+                }
+                const vst3host::KeyBus<float> singleKey{way == 1 ? fout : way == 4 ? nullptr : fkey, channels};
+                const vst3host::KeyBus<double> doubleKey{way == 1 ? dout : way == 4 ? nullptr : dkey, channels};
+                vst3host::ParameterChanges* queue = &changes[call % changes.size()];
+                const Calls single = callsDuring([&] { plugin->processKeyed(fin, fout, frames, singleKey, buses, queue); });
+                const Calls twice = callsDuring([&] { plugin->processKeyed(din, dout, frames, doubleKey, buses, queue); });
+                EXPECT_EQ(single.heap, 0) << "32-bit samples, " << frames << " frames, call " << call << ", keyed " << keyed;
+                EXPECT_EQ(twice.heap, 0) << "64-bit samples, " << frames << " frames, call " << call << ", keyed " << keyed;
+                if (call % 50 == 49) {
+                    const Calls restarting = callsDuring([&] {
+                        plugin->processor->setProcessing(0);
+                        plugin->component->setActive(0);
+                        if (keyed) {
+                            plugin->component->activateBus(vst3::kAudio, vst3::kInput, 1, (call / 50) % 2);
+                        }
+                        plugin->component->setActive(1);
+                        plugin->processor->setProcessing(1);
+                    });
+                    EXPECT_EQ(restarting.heap, 0) << "deactivate and activate, call " << call << ", keyed " << keyed;
+                }
+                ++call;
             }
-            const bool inPlace = call % 3 == 0;
-            float* fin[2] = {fl.data(), fr.data()};
-            float* fout[2] = {inPlace ? fl.data() : gl.data(), inPlace ? fr.data() : gr.data()};
-            double* din[2] = {dl.data(), dr.data()};
-            double* dout[2] = {inPlace ? dl.data() : el.data(), inPlace ? dr.data() : er.data()};
-            vst3host::ParameterChanges* queue = &changes[call % changes.size()];
-            const Calls single = callsDuring([&] { plugin->process(fin, fout, frames, queue); });
-            const Calls twice = callsDuring([&] { plugin->process(din, dout, frames, queue); });
-            EXPECT_EQ(single.heap, 0) << "32-bit samples, " << frames << " frames, call " << call;
-            EXPECT_EQ(twice.heap, 0) << "64-bit samples, " << frames << " frames, call " << call;
-            if (call % 50 == 49) {
-                const Calls restarting = callsDuring([&] {
-                    plugin->processor->setProcessing(0);
-                    plugin->component->setActive(0);
-                    plugin->component->setActive(1);
-                    plugin->processor->setProcessing(1);
-                });
-                EXPECT_EQ(restarting.heap, 0) << "deactivate and activate, call " << call;
-            }
-            ++call;
         }
     }
 }

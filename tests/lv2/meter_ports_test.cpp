@@ -150,7 +150,7 @@ TEST(MeterPorts, LeftOutTheOutputIsTheSameBits)
     instance.activate();
     for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
         instance.meters[i] = -1.0f;
-        lilv_instance_connect_port(instance.get(), kFirstMeterPort + i, nullptr);
+        lilv_instance_connect_port(instance.get(), instance.meterPort(i), nullptr);
     }
     const Stereo<float> bare = instance.render(input, {333});
     EXPECT_EQ(std::memcmp(metered.left.data(), bare.left.data(), input.frames() * sizeof(float)), 0);

@@ -14,22 +14,20 @@
 #include "lv2/ports.h"
 #include "common/seeds.h"
 #include "tests/lv2/lilv_host.h"
+#include "tests/lv2/model_runs.h"
 #include "tests/support/reference_engine.h"
 
 namespace {
 
 using lv2host::Instance;
+using lv2host::modelParameters;
+using lv2host::modelRender;
+using lv2host::sameBits;
+using lv2host::seedNumber;
 using testhost::floatUnit;
 using testhost::Stereo;
 
 constexpr ParameterValues kMoving{0.4f, 0.6f, 0.55f, 0.8f, 0.35f, 0.7f, 1.0f};
-
-bool sameBits(const Stereo<float>& a, const Stereo<float>& b)
-{
-    return a.frames() == b.frames() &&
-           std::memcmp(a.left.data(), b.left.data(), a.frames() * sizeof(float)) == 0 &&
-           std::memcmp(a.right.data(), b.right.data(), a.frames() * sizeof(float)) == 0;
-}
 
 // Music that never falls below the engine's quiet threshold (1.18e-23), so
 // that the noise seeds reach only the dither, not the filter.
@@ -42,60 +40,6 @@ Stereo<float> loud(std::size_t frames)
         }
     }
     return s;
-}
-
-reference::Parameters modelParameters(const ParameterValues& v)
-{
-    return {v.attack, v.release, v.baseFrq, v.moveFrq, v.baseRes, v.moveRes, v.output};
-}
-
-// The model with seed numbers k and k + 1 of the sequence, run as the host
-// runs the plug-in: the same run lengths, repeated.
-Stereo<float> modelRender(std::uint64_t k, const ParameterValues& v, float rate,
-                          const Stereo<float>& input, const std::vector<std::uint32_t>& lengths)
-{
-    reference::Engine model(seedAt(k), seedAt(k + 1));
-    model.parameters = modelParameters(v);
-    model.sampleRate = rate;
-    Stereo<float> output = input;
-    std::size_t at = 0;
-    for (std::size_t n = 0; at < input.frames(); ++n) {
-        const int frames = static_cast<int>(
-            std::min<std::size_t>(lengths[n % lengths.size()], input.frames() - at));
-        model.processFloat(output.left.data() + at, output.right.data() + at, frames);
-        at += frames;
-    }
-    return output;
-}
-
-ParameterValues controlsOf(const Instance& instance)
-{
-    ParameterValues v{};
-    for (const ParameterInfo& info : kParameterTable) {
-        v.*info.field = instance.controls[info.index];
-    }
-    return v;
-}
-
-// The sequence number of the instance's left seed (the right one is the
-// next): the one with which the model gives the instance's output bit for
-// bit. The instance is activated afterwards, its controls as they were.
-std::uint64_t seedNumber(Instance& instance, float rate = 44100.0f)
-{
-    const ParameterValues kept = controlsOf(instance);
-    instance.set(defaultParameterValues());
-    instance.activate();
-    const Stereo<float> probe = testhost::musicLike(64, 9);
-    const Stereo<float> output = instance.render(probe, {64});
-    instance.activate();
-    instance.set(kept);
-    for (std::uint64_t k = 0; k < 20000; ++k) {
-        if (sameBits(modelRender(k, defaultParameterValues(), rate, probe, {64}), output)) {
-            return k;
-        }
-    }
-    ADD_FAILURE() << "the instance's seeds are none of the first 20000 of the sequence";
-    return 0;
 }
 
 }  // namespace
@@ -260,7 +204,7 @@ TEST(Run, PortsPastTheLastAreIgnored)
     Instance instance;
     const std::uint64_t k = seedNumber(instance);
     float sentinel = 0.25f;
-    for (std::uint32_t port : {std::uint32_t{kNumPorts}, kNumPorts + 1, 1000u, 0xFFFFFFFFu}) {
+    for (std::uint32_t port : {kLumpetLv2.numPorts, kLumpetLv2.numPorts + 1, 1000u, 0xFFFFFFFFu}) {
         lilv_instance_connect_port(instance.get(), port, &sentinel);
         lilv_instance_connect_port(instance.get(), port, nullptr);
         lilv_instance_connect_port(instance.get(), port, &sentinel);

@@ -54,10 +54,11 @@ holds() {
     diff "$work/want" "$work/got" || fail "$top does not hold the files it should (< missing, > extra)"
 }
 
-# Every archive's LICENSE and README.md are the project's own.
+# Every archive's LICENSE, FONT-LICENSE and README.md are the project's own.
 project_texts() {
-    cmp "$unpacked/LICENSE" "$source_dir/LICENSE" && cmp "$unpacked/README.md" "$source_dir/README.md" ||
-        fail "$top: LICENSE or README.md is not the project's"
+    cmp "$unpacked/LICENSE" "$source_dir/LICENSE" && cmp "$unpacked/README.md" "$source_dir/README.md" &&
+        cmp "$unpacked/FONT-LICENSE" "$source_dir/view/FONT-LICENSE" ||
+        fail "$top: LICENSE, FONT-LICENSE or README.md is not the project's"
 }
 
 # elf_plugin FILE [EXPORT...]: a stripped object of the archive, for the
@@ -86,7 +87,7 @@ linux() {
     esac
     module=vst3/$(vst3_module "$1")
     # shellcheck disable=SC2046,SC2086
-    holds LICENSE README.md "vst/$3" "$module" clap/Lumpet.clap $renderer \
+    holds LICENSE FONT-LICENSE README.md "vst/$3" "$module" clap/Lumpet.clap $renderer \
         $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
     project_texts
     elf_plugin "vst/$3"
@@ -98,6 +99,9 @@ linux() {
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac
     done
+    if [ -n "$(bundle_files "$2")" ]; then
+        lv2_plugins "$unpacked/lv2"
+    fi
     if [ -n "$renderer" ]; then
         stripped "$unpacked/lumpet-render"
         [ -x "$unpacked/lumpet-render" ] || fail "$top: lumpet-render is not executable"
@@ -132,7 +136,7 @@ unpack "lumpet-$version-windows.zip"
 win64="Lumpet64.dll vst3/Lumpet.vst3/Contents/x86_64-win/Lumpet.vst3 clap/64-bit/Lumpet64.clap"
 win32="Lumpet32.dll vst3/Lumpet.vst3/Contents/x86-win/Lumpet.vst3 clap/32-bit/Lumpet32.clap"
 # shellcheck disable=SC2086
-holds INSTALL.txt LICENSE README.md $win64 $win32
+holds INSTALL.txt LICENSE FONT-LICENSE README.md $win64 $win32
 project_texts
 # dll OBJDUMP-MACHINE FORMAT FILE [EXPORT...]
 dll() {

@@ -40,10 +40,18 @@ check_deb() {
 
     rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
     no_build_paths "$work/x"
+    if [ -d "$work/x/usr/lib/lv2" ]; then
+        lv2_plugins "$work/x/usr/lib/lv2"
+    fi
     doc=$work/x/usr/share/doc/$name
-    sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' > "$work/licence"
+    # Each licence runs from its License line to the stanza's end.
+    licence_of() { sed -n "/^License: $1\$/,/^\$/p" "$doc/copyright" | sed '1d; /^$/d; s/^ \.$//; s/^ //'; }
+    licence_of Expat > "$work/licence"
     sed -n '/^Permission/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
         fail "$file: the licence in its copyright file is not the one in LICENSE"
+    licence_of bitstream-vera > "$work/licence"
+    sed -n '/^Permission/,$p' "$source_dir/view/FONT-LICENSE" | cmp -s - "$work/licence" ||
+        fail "$file: the font's licence in its copyright file is not the one in view/FONT-LICENSE"
     grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$doc/copyright" ||
         fail "$file: the copyright file does not name LICENSE's holder"
     gzip -dc "$doc/changelog.gz" > "$work/changelog"

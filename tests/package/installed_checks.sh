@@ -4,8 +4,9 @@
 # lumpet-render its version, render with the installed
 # /usr/lib/vst/Lumpet64.so, let Ardour's scanners take that file and the
 # installed VST3 bundle, qtractor's the installed Lumpet.clap, let lilv find
-# the LV2 bundle, let the dynamic loader resolve what each plug-in needs;
-# then purge the packages and find none of their files left.
+# both plug-ins of the LV2 bundle with their presets, let the dynamic loader
+# resolve what each plug-in needs; then purge the packages and find none of
+# their files left.
 # Usage: installed_checks.sh ROOT TREES DEB...
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -67,11 +68,7 @@ sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst3 "$root/usr/lib/vst3/Lumpet
     fail "Ardour's VST3 scanner refuses the installed /usr/lib/vst3/Lumpet.vst3"
 sh "$source_dir/tests/hosts/real/qtractor_scan.sh" CLAP "$root/usr/lib/clap/Lumpet.clap" ||
     fail "qtractor's scanner refuses the installed /usr/lib/clap/Lumpet.clap"
-info=$(LV2_PATH="$root/usr/lib/lv2" lv2info urn:hollowmere:lumpet) ||
-    fail "lilv does not find urn:hollowmere:lumpet in $root/usr/lib/lv2"
-echo "$info" | grep -F "Bundle:" | grep -qF "$root/usr/lib/lv2/Lumpet.lv2/" ||
-    fail "lv2info shows no installed bundle: $info"
-echo "lv2info finds the installed bundle"
+lv2_plugins "$root/usr/lib/lv2"
 
 # shellcheck disable=SC2086
 inside apt-get purge -y -q $packages > "$work/apt.log" 2>&1 ||

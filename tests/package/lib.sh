@@ -16,6 +16,28 @@ bundle_files() {
     fi
 }
 
+# lv2_plugins FOLDER: lilv finds both plug-ins in FOLDER's Lumpet.lv2, each
+# from its own description file, with the same five factory presets.
+lv2_plugins() {
+    need lv2info lilv-utils
+    plain_presets=""
+    for plugin in lumpet:Lumpet.ttl lumpet-key:LumpetKey.ttl; do
+        uri=urn:hollowmere:${plugin%%:*}
+        info=$(LV2_PATH="$1" lv2info "$uri" 2>&1) || fail "lilv does not find $uri in $1: $info"
+        echo "$info" | grep -F "Bundle:" | grep -qF "$1/Lumpet.lv2/" ||
+            fail "lv2info shows $uri in no bundle of $1: $info"
+        echo "$info" | grep -qF "$1/Lumpet.lv2/${plugin#*:}" ||
+            fail "lv2info reads $uri from no ${plugin#*:}: $info"
+        presets=$(echo "$info" | sed -n '/^[[:space:]]*Presets:/,/^[[:space:]]*$/p' |
+            sed '1d; s/^[[:space:]]*//; /^$/d' | LC_ALL=C sort)
+        [ "$(echo "$presets" | grep -c .)" = 5 ] || fail "$uri has presets [$presets], not five"
+        [ -z "$plain_presets" ] || [ "$presets" = "$plain_presets" ] ||
+            fail "$uri has presets [$presets], Lumpet [$plain_presets]"
+        plain_presets=$presets
+    done
+    echo "lv2info finds Lumpet and Lumpet Key with their five presets in $1/Lumpet.lv2"
+}
+
 # The Linux module of the VST3 bundle for MACHINE (x86_64, i386, aarch64),
 # relative to the folder that holds the bundle.
 vst3_module() {

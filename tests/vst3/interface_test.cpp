@@ -102,7 +102,7 @@ TEST(Vst3Module, IdsHaveThePlatformsByteOrder)
     EXPECT_EQ(0, std::memcmp(info.cid, kLumpetClassIdBytes, 16));
 }
 
-TEST(Vst3Module, TheFactoryDescribesOneEffectClass)
+TEST(Vst3Module, TheFactoryDescribesLumpetAsItsFirstClass)
 {
     vst3::IPluginFactory* f = factory();
     ASSERT_NE(f, nullptr);
@@ -119,7 +119,7 @@ TEST(Vst3Module, TheFactoryDescribesOneEffectClass)
     ASSERT_EQ(f->getFactoryInfo(&factoryInfo), vst3::kResultOk);
     EXPECT_STREQ(factoryInfo.vendor, "hollowmere");
     EXPECT_EQ(factoryInfo.flags, vst3::kFactoryUnicode);
-    EXPECT_EQ(f->countClasses(), 1);
+    EXPECT_EQ(f->countClasses(), 2);  // the second, Lumpet Key: tests/vst3/key_test.cpp
 
     auto* f2 = static_cast<vst3::IPluginFactory2*>(f);
     auto* f3 = static_cast<vst3::IPluginFactory3*>(f);
@@ -138,7 +138,7 @@ TEST(Vst3Module, TheFactoryDescribesOneEffectClass)
     EXPECT_EQ(narrow(unicode.vendor, 64), "hollowmere");
     EXPECT_EQ(narrow(unicode.version, 64), kVersionText);
     EXPECT_STREQ(unicode.subCategories, "Fx|Filter");
-    EXPECT_EQ(f2->getClassInfo2(1, &info), vst3::kInvalidArgument);
+    EXPECT_EQ(f2->getClassInfo2(2, &info), vst3::kInvalidArgument);
     EXPECT_EQ(f->getClassInfo(-1, nullptr), vst3::kInvalidArgument);
 
     // Another class ID, or an interface the class lacks: no object, nothing leaked.

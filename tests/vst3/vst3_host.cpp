@@ -24,11 +24,15 @@ const unsigned char kComponentIidBytes[16] = {0x31, 0xFF, 0x31, 0xE8, 0xD5, 0xF2
                                               0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
 const unsigned char kLumpetClassIdBytes[16] = {0x8F, 0xAC, 0x39, 0x7E, 0x68, 0xAF, 0x53, 0x2E,
                                                0xEB, 0x08, 0x53, 0xF4, 0xCA, 0xC9, 0x30, 0xC0};
+const unsigned char kLumpetKeyClassIdBytes[16] = {0xD8, 0x04, 0x6E, 0x4C, 0x19, 0x0F, 0x32, 0xAA,
+                                                  0x9C, 0x3C, 0x62, 0x15, 0xE9, 0x50, 0x52, 0xEB};
 #else
 const unsigned char kComponentIidBytes[16] = {0xE8, 0x31, 0xFF, 0x31, 0xF2, 0xD5, 0x43, 0x01,
                                               0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
 const unsigned char kLumpetClassIdBytes[16] = {0x7E, 0x39, 0xAC, 0x8F, 0xAF, 0x68, 0x2E, 0x53,
                                                0xEB, 0x08, 0x53, 0xF4, 0xCA, 0xC9, 0x30, 0xC0};
+const unsigned char kLumpetKeyClassIdBytes[16] = {0x4C, 0x6E, 0x04, 0xD8, 0x0F, 0x19, 0xAA, 0x32,
+                                                  0x9C, 0x3C, 0x62, 0x15, 0xE9, 0x50, 0x52, 0xEB};
 #endif
 
 const std::string& modulePath()
@@ -227,14 +231,15 @@ IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, std::int
     return &queues.back();
 }
 
-Plugin::Plugin(std::int32_t sampleSize, double rate)
+Plugin::Plugin(std::int32_t sampleSize, double rate, bool keyed) : keyed(keyed)
 {
     IPluginFactory* f = factory();
     if (f == nullptr) {
         return;
     }
     void* object = nullptr;
-    EXPECT_EQ(f->createInstance(reinterpret_cast<const char*>(kLumpetClassIdBytes),
+    EXPECT_EQ(f->createInstance(reinterpret_cast<const char*>(keyed ? kLumpetKeyClassIdBytes
+                                                                    : kLumpetClassIdBytes),
                                 reinterpret_cast<const char*>(kComponentIidBytes), &object),
               kResultOk);
     component = static_cast<IComponent*>(object);
@@ -249,8 +254,13 @@ Plugin::Plugin(std::int32_t sampleSize, double rate)
               kResultOk);
     controller = static_cast<IEditController*>(object);
     EXPECT_EQ(controller->initialize(nullptr), kResultOk);
-    SpeakerArrangement stereo[2] = {kStereo, kStereo};
-    EXPECT_EQ(processor->setBusArrangements(&stereo[0], 1, &stereo[1], 1), kResultOk);
+    SpeakerArrangement stereo[3] = {kStereo, kStereo, kStereo};
+    const std::int32_t inputBuses = keyed ? 2 : 1;
+    EXPECT_EQ(processor->setBusArrangements(&stereo[0], inputBuses, &stereo[2], 1), kResultOk);
+    for (std::int32_t bus = 0; bus < inputBuses; ++bus) {  // every bus on, as Ardour does
+        EXPECT_EQ(component->activateBus(kAudio, kInput, bus, 1), kResultOk);
+    }
+    EXPECT_EQ(component->activateBus(kAudio, vst3::kOutput, 0, 1), kResultOk);
     ProcessSetup setup{kRealtime, sampleSize, 8192, rate};
     EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
     EXPECT_EQ(component->setActive(1), kResultOk);
@@ -275,21 +285,36 @@ Plugin::~Plugin()
 template <class Sample>
 tresult Plugin::process(Sample** in, Sample** out, std::int32_t frames, IParameterChanges* changes)
 {
-    AudioBusBuffers inputs{}, outputs{};
-    inputs.numChannels = outputs.numChannels = 2;
+    // Lumpet Key's aux as Ardour hands an unused one over: pointers to zeros.
+    std::vector<Sample> zeros(keyed && frames > 0 ? frames : 0);
+    Sample* silence[2] = {zeros.data(), zeros.data()};
+    return processKeyed(in, out, frames, keyed ? KeyBus<Sample>{silence, 2} : KeyBus<Sample>{},
+                        keyed ? 2 : 1, changes);
+}
+
+template <class Sample>
+tresult Plugin::processKeyed(Sample** in, Sample** out, std::int32_t frames, KeyBus<Sample> key,
+                             std::int32_t numInputs, IParameterChanges* changes)
+{
+    AudioBusBuffers inputs[2] = {}, outputs{};
+    inputs[0].numChannels = outputs.numChannels = 2;
+    inputs[1].numChannels = key.numChannels;
     if constexpr (sizeof(Sample) == 4) {
-        inputs.channelBuffers32 = in;
+        inputs[0].channelBuffers32 = in;
+        inputs[1].channelBuffers32 = key.channels;
         outputs.channelBuffers32 = out;
     } else {
-        inputs.channelBuffers64 = in;
+        inputs[0].channelBuffers64 = in;
+        inputs[1].channelBuffers64 = key.channels;
         outputs.channelBuffers64 = out;
     }
     ProcessData data{};
     data.processMode = kRealtime;
     data.symbolicSampleSize = sizeof(Sample) == 4 ? kSample32 : kSample64;
     data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inputs;
+    data.numInputs = numInputs;
+    data.numOutputs = 1;
+    data.inputs = inputs;
     data.outputs = &outputs;
     data.inputParameterChanges = changes;
     return processor->process(data);
@@ -314,6 +339,10 @@ Stereo<Sample> Plugin::render(const Stereo<Sample>& input, std::size_t block,
 
 template tresult Plugin::process(float**, float**, std::int32_t, IParameterChanges*);
 template tresult Plugin::process(double**, double**, std::int32_t, IParameterChanges*);
+template tresult Plugin::processKeyed(float**, float**, std::int32_t, KeyBus<float>, std::int32_t,
+                                      IParameterChanges*);
+template tresult Plugin::processKeyed(double**, double**, std::int32_t, KeyBus<double>,
+                                      std::int32_t, IParameterChanges*);
 template Stereo<float> Plugin::render(const Stereo<float>&, std::size_t, std::vector<ParameterChanges>*);
 template Stereo<double> Plugin::render(const Stereo<double>&, std::size_t, std::vector<ParameterChanges>*);
 

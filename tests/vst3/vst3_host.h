@@ -30,6 +30,7 @@ vst3::IPluginFactory* factory();
 // byte, not built by the declarations under test.
 extern const unsigned char kComponentIidBytes[16];
 extern const unsigned char kLumpetClassIdBytes[16];
+extern const unsigned char kLumpetKeyClassIdBytes[16];
 
 // The host's stream over bytes in memory. Each call moves at most `perCall`
 // bytes; with `failAt` a read or write from that position on fails.
@@ -83,13 +84,22 @@ public:
                                                               std::int32_t& index) override;
 };
 
-// One instance as a host sets it up: made as a component, asked for its
-// processor and controller, initialized on both sides, stereo, set up for
-// `sampleSize` at 44.1 kHz and active. The destructor takes it down as
-// Ardour does and checks that the last release frees it.
+// What a host hands over as Lumpet Key's aux bus (input bus 1).
+template <class Sample>
+struct KeyBus {
+    Sample** channels = nullptr;
+    std::int32_t numChannels = 0;
+};
+
+// One instance as a host sets it up: made as a component (Lumpet, or Lumpet
+// Key when `keyed`), asked for its processor and controller, initialized on
+// both sides, stereo, every bus on, set up for `sampleSize` at 44.1 kHz and
+// active. The destructor takes it down as Ardour does and checks that the
+// last release frees it.
 class Plugin {
 public:
-    explicit Plugin(std::int32_t sampleSize = vst3::kSample32, double rate = 44100.0);
+    explicit Plugin(std::int32_t sampleSize = vst3::kSample32, double rate = 44100.0,
+                    bool keyed = false);
     ~Plugin();
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
@@ -98,10 +108,18 @@ public:
     vst3::IAudioProcessor* processor = nullptr;
     vst3::IEditController* controller = nullptr;
 
-    // One process call; separate input and output buffers unless they are the same.
+    const bool keyed;
+
+    // One process call; separate input and output buffers unless they are the
+    // same. Lumpet Key gets an aux of zeros, as Ardour gives an unused one.
     template <class Sample>
     vst3::tresult process(Sample** in, Sample** out, std::int32_t frames,
                           vst3::IParameterChanges* changes = nullptr);
+    // One process call with `numInputs` input buses, bus 1 being `key`.
+    template <class Sample>
+    vst3::tresult processKeyed(Sample** in, Sample** out, std::int32_t frames, KeyBus<Sample> key,
+                               std::int32_t numInputs = 2,
+                               vst3::IParameterChanges* changes = nullptr);
     // The whole input in host blocks of `block` frames, changes[n] (if any) with block n.
     template <class Sample>
     Stereo<Sample> render(const Stereo<Sample>& input, std::size_t block,

@@ -15,11 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 edition=$1
 scanner=/usr/lib/ardour7/ardour-vst-scanner
-command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
+ardour_home
 use_render_tools "$3" "$4"
-private_home
-mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
-cp "$here/lumpet-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 case $edition in
 vst)
     [ -x "$scanner" ] || host_missing "Ardour's VST scanner ($scanner)" ardour
@@ -51,16 +48,12 @@ esac
 # Control inputs by their number, which lumpet-render takes as the index.
 settings="1=0.6 2=0.4 3=0.8 4=0.35 5=0.7"
 frames=$("$check" input "$work/input.wav")
-ardour() {
-    timeout 300 ardour7-lua "$here/ardour_session.lua" "$@" >> "$work/ardour.log" 2>&1 ||
-        { cat "$work/ardour.log"; fail "ardour7-lua $1 failed"; }
-}
 # shellcheck disable=SC2086
 ardour make "$work/session" "$type" "$id" $settings
 ardour render "$work/session" "$work/input.wav" "$frames" "$work/ardour.wav"
 [ -f "$work/ardour.wav" ] || { cat "$work/ardour.log"; fail "Ardour exported nothing"; }
 grep -e '^plugin ' -e '^Ardour gives the plug-in a latency' "$work/ardour.log"
-period=$(sed -n 's/^period \([0-9]*\)$/\1/p' "$work/ardour.log")
+period=$(ardour_period)
 grep 'not linked' "$work/ardour.log" || true
 
 # shellcheck disable=SC2086

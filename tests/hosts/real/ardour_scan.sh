@@ -38,24 +38,41 @@ fi
 if [ "$edition" = vst ]; then
     scan "$plugin"
     binary="binary=\"$plugin\""
-    set -- 'id="1819635056"' 'name="Lumpet"' 'creator="hollowmere"' 'category="Effect"' \
-        'n_inputs="2"' 'n_outputs="2"' 'n_midi_inputs="0"' 'n_midi_outputs="0"' \
-        'is_instrument="0"' 'can_process_replace="1"' 'has_editor="0"'
 else
     scan "$bundle"
     binary="module=\"$module\""
-    set -- 'uid="7E39AC8FAF682E53EB0853F4CAC930C0"' 'name="Lumpet"' 'vendor="hollowmere"' \
-        'category="Fx|Filter"' 'n_inputs="2"' 'n_outputs="2"' 'n_aux_inputs="0"' 'n_aux_outputs="0"' \
-        'n_midi_inputs="0"' 'n_midi_outputs="0"'
     grep -h '^\[Info\]' "$work/scan.log" || true
 fi
-entry=$(cat "$cache"/*."$suffix" 2>/dev/null | grep "<$tag") ||
+entries=$(cat "$cache"/*."$suffix" 2>/dev/null | grep "<$tag") ||
     { cat "$work/scan.log"; fail "no cache entry for $2"; }
 grep -qs "$binary" "$cache"/*."$suffix" || fail "the entry is not for $2 ($binary)"
-for expected in "$@"; do
-    case "$entry" in
-    *" $expected"*) ;;
-    *) fail "the entry lacks $expected: $entry" ;;
-    esac
-done
-echo "Ardour's scanner wrote:$entry"
+
+# check NAME FIELD...: the entry named NAME has every FIELD.
+check() {
+    entry=$(printf '%s\n' "$entries" | grep " name=\"$1\" ") || fail "no entry named $1: $entries"
+    shift
+    for expected in "$@"; do
+        case "$entry" in
+        *" $expected"*) ;;
+        *) fail "the entry lacks $expected: $entry" ;;
+        esac
+    done
+    echo "Ardour's scanner wrote:$entry"
+}
+if [ "$edition" = vst ]; then
+    check Lumpet 'id="1819635056"' 'creator="hollowmere"' 'category="Effect"' \
+        'n_inputs="2"' 'n_outputs="2"' 'n_midi_inputs="0"' 'n_midi_outputs="0"' \
+        'is_instrument="0"' 'can_process_replace="1"' 'has_editor="0"'
+else
+    # One entry per class in factory order: Lumpet, then Lumpet Key with its key bus.
+    [ "$(printf '%s\n' "$entries" | sed -n 's/.* name="\([^"]*\)".*/\1/p' | tr '\n' ,)" = "Lumpet,Lumpet Key," ] ||
+        fail "the entries are not Lumpet's and Lumpet Key's, in that order: $entries"
+    for name in Lumpet "Lumpet Key"; do
+        case $name in
+        Lumpet) set -- 'uid="7E39AC8FAF682E53EB0853F4CAC930C0"' 'n_aux_inputs="0"' ;;
+        *) set -- 'uid="4C6E04D80F19AA329C3C6215E95052EB"' 'n_aux_inputs="2"' ;;
+        esac
+        check "$name" "$@" 'vendor="hollowmere"' 'category="Fx|Filter"' 'n_inputs="2"' \
+            'n_outputs="2"' 'n_aux_outputs="0"' 'n_midi_inputs="0"' 'n_midi_outputs="0"'
+    done
+fi

@@ -1,20 +1,23 @@
 -- A headless Ardour session (Dummy backend) that renders a stereo file
 -- through Lumpet, in two runs of ardour7-lua, as a user would save a session
 -- and open it again later:
---   make   DIR TYPE ID N=VALUE...
+--   make   DIR TYPE ID [sidechain] N=VALUE...
 --                              a session with one stereo track, Lumpet on it
 --                              with these values, saved and closed; TYPE is
 --                              the plug-in's kind in ARDOUR.PluginType (LXVST,
 --                              LV2), ID what Ardour knows it by (its name, its
---                              URI), N the number among its control inputs
---   render DIR INPUT FRAMES OUTPUT
+--                              URI), N the number among its control inputs;
+--                              with sidechain, a second stereo track that
+--                              feeds the plug-in's sidechain and nothing else
+--   render DIR INPUT FRAMES OUTPUT [KEY]
 --                              puts INPUT (in the session's audio folder) on
---                              the track, opens the session, which hands the
---                              plug-in its saved state, and exports the master
---                              bus as 32-bit float WAV
+--                              the track, KEY on the second one, opens the
+--                              session, which hands the plug-in its saved
+--                              state, and exports the master bus as 32-bit
+--                              float WAV
 -- Ardour 7.3's Lua cannot import audio without its editor, so the render run
--- writes the source and its region into the session file itself.
-local NAME, TRACK = "render", "In"
+-- writes the sources and their regions into the session file itself.
+local NAME, TRACK, KEY_TRACK = "render", "In", "Key"
 local PRESET = "3f0c7a52-51d4-4b43-9d7e-6c8f2a1e9b01" -- lumpet-float.preset
 local SUPERCLOCK_PER_SAMPLE = 282240000 // 44100 -- Ardour 7's time unit at 44.1 kHz
 
@@ -42,9 +45,42 @@ local function link_to_master(session)
 	end
 end
 
+-- The second track feeds the plug-in's sidechain, each output the input of
+-- the same number, and not the master bus: linked so when the session is
+-- made (first), checked and mended as link_to_master mends when it is opened.
+local function link_to_sidechain(session, plugin, first)
+	local key, master = session:route_by_name(KEY_TRACK), session:master_out()
+	assert(not key:isnil(), "no track " .. KEY_TRACK)
+	local sidechain = plugin:to_insert():sidechain_input()
+	assert(not sidechain:isnil(), "the plug-in has no sidechain")
+	local out = key:output()
+	for i = 0, 1 do
+		local from, to = out:audio(i), sidechain:audio(i)
+		if from:connected_to(master:input():audio(i):name()) then
+			out:disconnect(from, master:input():audio(i):name(), nil)
+		end
+		if not from:connected_to(to:name()) then
+			if not first then
+				say("key output " .. i .. " was not linked to the sidechain: linking it")
+			end
+			sidechain:connect(to, from:name(), nil)
+		end
+		assert(from:connected_to(to:name()), "cannot link the key track to the sidechain")
+		assert(not from:connected_to(master:input():audio(i):name()), "the key track feeds the master bus")
+	end
+end
+
+-- The track's first plug-in: Lumpet.
+local function plugin_on(session)
+	local processor = session:route_by_name(TRACK):nth_plugin(0)
+	assert(not processor:isnil(), "no plug-in on " .. TRACK)
+	return processor
+end
+
 -- What Ardour says about the plug-in, for the test's log.
 local function describe(plugin, id)
-	local p = plugin:to_insert():plugin(0)
+	local insert = plugin:to_insert()
+	local p = insert:plugin(0)
 	local controls = 0
 	for i = 0, p:parameter_count() - 1 do
 		if p:parameter_is_control(i) and p:parameter_is_input(i) then
@@ -53,6 +89,14 @@ local function describe(plugin, id)
 	end
 	say(string.format("plugin %s: name %s, maker %s, %d parameters, %d of them control inputs",
 		id, p:name(), p:maker(), p:parameter_count(), controls))
+	local audio = ARDOUR.DataType("audio")
+	local pins = {}
+	for i = 0, insert:natural_input_streams():n_audio() - 1 do
+		local port = p:describe_io_port(audio, true, i)
+		pins[#pins + 1] = string.format("%d:%s%s", i, port.name, port.is_sidechain and "(sc)" or "")
+	end
+	say(string.format("plugin inputs %s; sidechain %s", table.concat(pins, " "),
+		insert:has_sidechain() and "added" or "none"))
 end
 
 local function machine()
@@ -78,18 +122,32 @@ local function edit_session_file(dir, edits)
 	f:close()
 end
 
+local function new_track(session, name)
+	local tracks = session:new_audio_track(2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
+		ARDOUR.TrackMode.Normal, true, false)
+	assert(tracks:size() == 1, "no track " .. name)
+	return tracks:front()
+end
+
 local function make(dir, type, id, settings)
 	local kind = ARDOUR.PluginType[type]
 	assert(kind, "no plug-in type " .. type)
+	local keyed = settings[1] == "sidechain"
+	if keyed then
+		table.remove(settings, 1)
+	end
 	start_engine()
 	local session = create_session(dir, NAME, 44100)
 	assert(session, "cannot create a session in " .. dir)
-	local tracks = session:new_audio_track(2, 2, nil, 1, TRACK, ARDOUR.PresentationInfo.max_order,
-		ARDOUR.TrackMode.Normal, true, false)
-	assert(tracks:size() == 1, "no track")
+	local track = new_track(session, TRACK)
 	local plugin = ARDOUR.LuaAPI.new_plugin(session, id, kind, "")
 	assert(not plugin:isnil(), "Ardour does not know " .. id .. ": was it scanned, or is it on the path?")
-	assert(tracks:front():add_processor_by_index(plugin, 0, nil, true), "cannot add " .. id)
+	assert(track:add_processor_by_index(plugin, 0, nil, true), "cannot add " .. id)
+	if keyed then
+		new_track(session, KEY_TRACK)
+		assert(track:add_sidechain(plugin), "cannot add a sidechain to " .. id)
+		link_to_sidechain(session, plugin, true)
+	end
 	describe(plugin, id)
 	-- set_processor_param counts control inputs only; for LV2 that is not
 	-- the port index, which parameter_label and its kin take.
@@ -126,11 +184,12 @@ local function make(dir, type, id, settings)
 	end
 end
 
--- The source (both channels of the file, where it is) and a region of its
--- whole length at the start of the track's playlist, with no fades.
-local function place_input(dir, input, frames)
-	local source = '<Source name="' .. input .. '" type="audio" flags="" id="%d" natural-position="a0" '
-		.. 'captured-for="' .. TRACK .. '" channel="%d" origin="" gain="1"/>'
+-- For each track its file: the source (both channels of the file, where it
+-- is) and a region of its whole length at the start of the track's
+-- playlist, with no fades.
+local function place_inputs(dir, inputs, frames)
+	local source = '<Source name="%s" type="audio" flags="" id="%d" natural-position="a0" '
+		.. 'captured-for="%s" channel="%d" origin="" gain="1"/>'
 	local region = '<Region name="%s" muted="0" opaque="1" locked="0" video-locked="0" automatic="%d" '
 		.. 'whole-file="%d" import="0" external="0" sync-marked="0" left-of-split="0" right-of-split="0" '
 		.. 'hidden="0" position-locked="0" valid-transients="0" start="a0" '
@@ -138,24 +197,41 @@ local function place_input(dir, input, frames)
 		.. 'sync-position="a0" ancestral-start="a0" ancestral-length="a0@a0" stretch="1" shift="1" '
 		.. 'layering-index="0" tags="" contents="0" envelope-active="0" default-fade-in="0" '
 		.. 'default-fade-out="0" fade-in-active="0" fade-out-active="0" scale-amplitude="1" id="%d" '
-		.. 'type="audio" first-edit="nothing" source-0="900001" source-1="900002" '
-		.. 'master-source-0="900001" master-source-1="900002" channels="2"/>'
-	local edits = {
-		{ "<Sources/>", "<Sources>" .. source:format(900001, 0) .. source:format(900002, 1) .. "</Sources>" },
-		{ "<Regions/>", "<Regions>" .. region:format("input", 1, 1, 900003) .. "</Regions>" },
-		{ '(<Playlist [^>]-name="' .. TRACK .. '"[^>]-)/>',
-			"%1>" .. region:format("input.1", 0, 0, 900004):gsub("%%", "%%%%") .. "</Playlist>" },
-		{ 'id%-counter="%d+"', 'id-counter="1000000"' }, -- new objects get ids above ours
-	}
+		.. 'type="audio" first-edit="nothing" source-0="%d" source-1="%d" '
+		.. 'master-source-0="%d" master-source-1="%d" channels="2"/>'
+	local sources, regions, edits = "", "", {}
+	for n, input in ipairs(inputs) do
+		local id = 900000 + 10 * n -- ids of ours: sources id + 1 and + 2, regions + 3 and + 4
+		local left, right = id + 1, id + 2
+		sources = sources .. source:format(input.file, left, input.track, 0)
+			.. source:format(input.file, right, input.track, 1)
+		regions = regions .. region:format(input.name, 1, 1, id + 3, left, right, left, right)
+		local placed = region:format(input.name .. ".1", 0, 0, id + 4, left, right, left, right)
+		edits[#edits + 1] = { '(<Playlist [^>]-name="' .. input.track .. '"[^>]-)/>',
+			"%1>" .. placed:gsub("%%", "%%%%") .. "</Playlist>" }
+	end
+	edits[#edits + 1] = { "<Sources/>", "<Sources>" .. sources .. "</Sources>" }
+	edits[#edits + 1] = { "<Regions/>", "<Regions>" .. regions .. "</Regions>" }
+	edits[#edits + 1] = { 'id%-counter="%d+"', 'id-counter="1000000"' } -- new objects get ids above ours
 	edit_session_file(dir, edits)
 end
 
-local function render(dir, input, frames, output)
-	place_input(dir, input, frames)
+local function render(dir, input, frames, output, key)
+	local inputs = { { track = TRACK, file = input, name = "input" } }
+	if key then
+		inputs[2] = { track = KEY_TRACK, file = key, name = "key" }
+	end
+	place_inputs(dir, inputs, frames)
 	start_engine()
 	local session = load_session(dir, NAME)
 	assert(session, "cannot open the session in " .. dir)
 	link_to_master(session)
+	local plugin = plugin_on(session)
+	assert(plugin:to_insert():has_sidechain() == (key ~= nil),
+		key and "the session has no sidechain for the key" or "the session has a sidechain but no key")
+	if key then
+		link_to_sidechain(session, plugin, false)
+	end
 	assert(session:route_by_name(TRACK):signal_latency() == 0,
 		"Ardour gives the track a latency in the reopened session")
 	local export = session:simple_export()
@@ -174,7 +250,7 @@ local command = arg[1]
 if command == "make" then
 	make(arg[2], arg[3], arg[4], { table.unpack(arg, 5) })
 elseif command == "render" then
-	render(arg[2], arg[3], math.tointeger(tonumber(arg[4])), arg[5])
+	render(arg[2], arg[3], math.tointeger(tonumber(arg[4])), arg[5], arg[6])
 else
-	error("usage: make DIR TYPE ID N=VALUE... | render DIR INPUT FRAMES OUTPUT")
+	error("usage: make DIR TYPE ID [sidechain] N=VALUE... | render DIR INPUT FRAMES OUTPUT [KEY]")
 end

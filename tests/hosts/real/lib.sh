@@ -102,3 +102,25 @@ agrees() {
     printf '%s (block %s) against lumpet-render: ' "$what" "$1"
     "$check" compare "$host_wav" "$work/reference.wav" 2ulp || fail "$what: the render differs"
 }
+
+# A private home for a headless Ardour session with the export preset it
+# renders with. These Ardour functions are for scripts of this folder, which
+# set $here to it: ardour_session.lua and the preset are there.
+ardour_home() {
+    command -v ardour7-lua > /dev/null 2>&1 || host_missing "Ardour's headless session (ardour7-lua)" ardour
+    private_home
+    mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
+    cp "$here/lumpet-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
+}
+
+# ardour COMMAND ARGUMENT...: one run of ardour_session.lua, what it says
+# added to $work/ardour.log, shown when it fails.
+ardour() {
+    timeout 300 ardour7-lua "$here/ardour_session.lua" "$@" >> "$work/ardour.log" 2>&1 ||
+        { cat "$work/ardour.log"; fail "ardour7-lua $1 failed"; }
+}
+
+# The period of the last render in $work/ardour.log.
+ardour_period() {
+    sed -n 's/^period \([0-9]*\)$/\1/p' "$work/ardour.log" | tail -n 1
+}

@@ -7,17 +7,23 @@
 # other block size (by 0.02 to 0.5 for the sizes tried). Not bit for bit: each instance
 # dithers with noise seeds of its own, so samples may lie up to two float
 # units (at the peak) apart.
-# Usage: lv2_render.sh lv2apply|ffmpeg|ecasound|lv2file BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
+# lv2apply-key: lv2apply renders Lumpet Key from 4-channel files, whose
+# channels 3 and 4 it feeds to the key ports: keyed by the input itself it
+# agrees with lumpet-render; a burst in the key moves the output from the
+# burst on, against a silent key, which differs from the input as key.
+# Usage: lv2_render.sh lv2apply|lv2apply-key|ffmpeg|ecasound|lv2file BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 host=$1
+program=$host
 case $host in
 lv2apply) package=lilv-utils ;;
+lv2apply-key) package=lilv-utils program=lv2apply ;;
 ffmpeg | ecasound | lv2file) package=$host ;;
-*) fail "no host $host (lv2apply, ffmpeg, ecasound or lv2file)" ;;
+*) fail "no host $host (lv2apply, lv2apply-key, ffmpeg, ecasound or lv2file)" ;;
 esac
-command -v "$host" > /dev/null 2>&1 || host_missing "$host" "$package"
+command -v "$program" > /dev/null 2>&1 || host_missing "$program" "$package"
 use_render_tools "$3" "$4"
 private_home
 install_bundle "$2"
@@ -41,6 +47,26 @@ lv2apply)
     run lv2apply -i "$work/input.wav" -o "$work/host.wav" $controls urn:hollowmere:lumpet
     # shellcheck disable=SC2086
     agrees "$work/host.wav" lv2apply 1 $settings
+    ;;
+lv2apply-key)
+    controls=""
+    for setting in $settings; do controls="$controls -c ${setting%=*} ${setting#*=}"; done
+    burst=$("$check" key "$work/burst.wav" burst 0)
+    "$check" key "$work/silent.wav" silent 0 > /dev/null
+    for key in input burst silent; do
+        "$check" join "$work/input.wav" "$work/$key.wav" "$work/$key-keyed.wav"
+        # shellcheck disable=SC2086
+        run lv2apply -i "$work/$key-keyed.wav" -o "$work/host-$key.wav" $controls urn:hollowmere:lumpet-key
+    done
+    # shellcheck disable=SC2086
+    agrees "$work/host-input.wav" "lv2apply, Lumpet Key keyed by its input," 1 $settings
+    printf 'lv2apply, Lumpet Key, a key burst at frames %s against a silent key: ' "$burst"
+    # shellcheck disable=SC2086
+    "$check" follows "$work/host-burst.wav" "$work/host-silent.wav" $burst 2ulp ||
+        fail "the output does not follow the key"
+    printf 'lv2apply, Lumpet Key, a silent key against the input as key: '
+    "$check" differs "$work/host-silent.wav" "$work/host-input.wav" 0.01 ||
+        fail "a silent key renders as the input keying itself"
     ;;
 ffmpeg)
     # ffmpeg's lv2 filter runs the plug-in once on each piece of audio the

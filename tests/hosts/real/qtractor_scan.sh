@@ -25,19 +25,24 @@ answer=$(scan "$notPlugin")
 
 # TYPE|name|ins:outs|midi-ins:midi-outs|params:0|flags|path|index|id, where the
 # flags are GUI for an editor, EXT for a saved state (VST program chunks,
-# CLAP's state extension) and RT for realtime. A CLAP plug-in's id is a hash
-# that changes from run to run: only its form is checked.
+# CLAP's state extension) and RT for realtime; one line per plug-in in the
+# file (Lumpet.clap holds Lumpet and Lumpet Key; qtractor counts main ports
+# only). A CLAP plug-in's id is a hash that changes from run to run: only its
+# form is checked.
 answer=$(scan "$plugin")
 case $type in
 VST) expected="VST|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|0x6c756d70" ;;
-CLAP) expected="CLAP|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|" ;;
+CLAP) expected="CLAP|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|
+CLAP|Lumpet Key|2:2|0:0|7:0|EXT,RT|$plugin|1|" ;;
 *) fail "unknown plug-in type $type" ;;
 esac
 compared=$answer
 if [ "$type" = CLAP ]; then
-    hash=${answer##*|}
-    expr "$hash" : '0x[0-9a-f]*$' >/dev/null || fail "the scanner answered [$answer], with no hash at its end"
-    compared=${answer%"$hash"}
+    compared=$(printf '%s\n' "$answer" | while IFS= read -r line; do
+        hash=${line##*|}
+        expr "$hash" : '0x[0-9a-f]*$' >/dev/null || echo "no hash at the end of: $line"
+        printf '%s\n' "${line%"$hash"}"
+    done)
 fi
 if [ "$compared" != "$expected" ]; then
     cat "$work/scan.log"

@@ -1,8 +1,20 @@
 // The two ends of the real-host render test:
 //   host_render_check input FILE [LEAD-IN]  writes the input and prints its frame count
+//   host_render_check key FILE burst|silent [LEAD-IN]
+//                                           writes a key as long as the input: silence,
+//                                           or with a burst in both channels while the
+//                                           music plays; prints the burst's first and
+//                                           end frame
+//   host_render_check join MAIN KEY OUT     writes MAIN's two channels, then KEY's, into
+//                                           OUT: the four inputs of a keyed plug-in
 //   host_render_check compare A B TOLERANCE prints how far A and B differ; fails
 //                                           when they differ in shape or by more
-// Both files are stereo 32-bit float WAV at 44.1 kHz. A plain TOLERANCE is
+//   host_render_check differs A B AMOUNT    fails unless A and B differ by AMOUNT or more
+//   host_render_check follows KEYED UNKEYED FROM TO TOLERANCE
+//                                           fails unless the two agree within TOLERANCE
+//                                           before frame FROM and differ by 0.05 or more
+//                                           from FROM to TO: the key moved the filter
+// Compared files are stereo 32-bit float WAV at 44.1 kHz. A plain TOLERANCE is
 // an absolute difference; one such as "2ulp" counts float units at the peak
 // (the spacing of floats just above the larger peak of the two). That is the
 // scale of what two instances of the 32-bit path differ by: each dithers by
@@ -28,6 +40,9 @@ constexpr int kRate = 44100;
 // from the engine's initial values, shows the block size a host runs.
 constexpr std::size_t kLeadIn = 8192;
 constexpr std::size_t kMusic = 2 * kRate;
+// The key's burst, from the start of the music: after the envelope has
+// settled on the silent key, and ending a while before the music does.
+constexpr std::size_t kBurstFrom = kRate / 2, kBurstTo = kRate;
 
 struct Audio {
     SF_INFO info{};
@@ -47,6 +62,26 @@ bool read(const char* path, Audio& audio)
     return got == audio.info.frames;
 }
 
+bool write(const char* path, const std::vector<float>& samples, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path, SFM_WRITE, &info);
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path, sf_strerror(nullptr));
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const bool whole = sf_writef_float(file, samples.data(), frames) == frames;
+    sf_close(file);
+    if (!whole) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+    }
+    return whole;
+}
+
 int writeInput(const char* path, std::size_t leadIn)
 {
     const testhost::Stereo<float> music = testhost::musicLike(kMusic);
@@ -55,71 +90,184 @@ int writeInput(const char* path, std::size_t leadIn)
         samples.push_back(music.left[i]);
         samples.push_back(music.right[i]);
     }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path, SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path, sf_strerror(nullptr));
+    if (!write(path, samples, 2)) {
         return 1;
     }
-    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
-    const bool whole = sf_writef_float(file, samples.data(), frames) == frames;
-    sf_close(file);
-    if (!whole) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        return 1;
-    }
-    std::printf("%lld\n", static_cast<long long>(frames));
+    std::printf("%zu\n", samples.size() / 2);
     return 0;
+}
+
+int writeKey(const char* path, const std::string& kind, std::size_t leadIn)
+{
+    if (kind != "burst" && kind != "silent") {
+        std::fprintf(stderr, "no key %s (burst or silent)\n", kind.c_str());
+        return 2;
+    }
+    std::vector<float> samples(2 * (leadIn + kMusic), 0.0f);
+    for (std::size_t i = kBurstFrom; kind == "burst" && i < kBurstTo; ++i) {
+        const double t = static_cast<double>(i);
+        samples[2 * (leadIn + i)] = static_cast<float>(0.8 * std::sin(0.05 * t));
+        samples[2 * (leadIn + i) + 1] = static_cast<float>(0.7 * std::sin(0.031 * t));
+    }
+    if (!write(path, samples, 2)) {
+        return 1;
+    }
+    std::printf("%zu %zu\n", leadIn + kBurstFrom, leadIn + kBurstTo);
+    return 0;
+}
+
+int join(const char* mainPath, const char* keyPath, const char* path)
+{
+    Audio main, key;
+    if (!read(mainPath, main) || !read(keyPath, key)) {
+        return 1;
+    }
+    if (main.info.channels != 2 || key.info.channels != 2 || main.info.frames != key.info.frames) {
+        std::fprintf(stderr, "%s and %s are not two stereo files of one length\n", mainPath, keyPath);
+        return 1;
+    }
+    std::vector<float> samples;
+    for (std::size_t i = 0; i < main.samples.size(); i += 2) {
+        samples.insert(samples.end(), {main.samples[i], main.samples[i + 1], key.samples[i], key.samples[i + 1]});
+    }
+    return write(path, samples, 4) ? 0 : 1;
+}
+
+// A tolerance: "N" absolute or "Nulp" in float units at the peak.
+struct Tolerance {
+    double amount;
+    bool inUnits;
+};
+
+bool parse(const std::string& text, Tolerance& tolerance)
+{
+    char* end = nullptr;
+    tolerance.amount = std::strtod(text.c_str(), &end);
+    const std::string unit = end;
+    tolerance.inUnits = unit == "ulp";
+    if (end == text.c_str() || !(unit.empty() || tolerance.inUnits)) {
+        std::fprintf(stderr, "not a tolerance: %s\n", text.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Two stereo renders of one shape, the first one not silent.
+struct Pair {
+    Audio a, b;
+    double peakA = 0.0;
+    double peakUnit = 0.0;  // the float unit at the larger peak
+};
+
+bool readPair(const char* pathA, const char* pathB, Pair& pair)
+{
+    if (!read(pathA, pair.a) || !read(pathB, pair.b)) {
+        return false;
+    }
+    const SF_INFO &a = pair.a.info, &b = pair.b.info;
+    if (a.channels != 2 || b.channels != 2 || a.samplerate != b.samplerate || a.frames != b.frames) {
+        std::printf("shapes differ: %lld frames x %d channels at %d Hz against %lld x %d at %d Hz\n",
+                    static_cast<long long>(a.frames), a.channels, a.samplerate,
+                    static_cast<long long>(b.frames), b.channels, b.samplerate);
+        return false;
+    }
+    double peakA = 0.0, peakB = 0.0;
+    for (std::size_t i = 0; i < pair.a.samples.size(); ++i) {
+        peakA = std::fmax(peakA, std::fabs(pair.a.samples[i]));
+        peakB = std::fmax(peakB, std::fabs(pair.b.samples[i]));
+    }
+    pair.peakA = peakA;
+    pair.peakUnit = testhost::floatUnit(std::fmax(peakA, peakB));
+    // A silent render would agree with a silent reference: the peak must be real.
+    if (peakA < 0.01) {
+        std::printf("%s is silent\n", pathA);
+        return false;
+    }
+    return true;
+}
+
+struct Difference {
+    double largest = 0.0;
+    std::size_t at = 0;  // the frame
+    double rms = 0.0;
+};
+
+// Over frames [from, to).
+Difference difference(const Pair& pair, std::size_t from, std::size_t to)
+{
+    Difference d;
+    double squares = 0.0;
+    for (std::size_t i = 2 * from; i < 2 * to; ++i) {
+        const double x = std::fabs(static_cast<double>(pair.a.samples[i]) - pair.b.samples[i]);
+        squares += x * x;
+        if (!(x <= d.largest)) {  // NaN counts as the largest
+            d.largest = x;
+            d.at = i / 2;
+        }
+    }
+    d.rms = to > from ? std::sqrt(squares / static_cast<double>(2 * (to - from))) : 0.0;
+    return d;
+}
+
+std::size_t frames(const Pair& pair)
+{
+    return static_cast<std::size_t>(pair.a.info.frames);
 }
 
 int compare(const char* pathA, const char* pathB, const std::string& toleranceText)
 {
-    char* end = nullptr;
-    const double tolerance = std::strtod(toleranceText.c_str(), &end);
-    const std::string unit = end;
-    if (end == toleranceText.c_str() || !(unit.empty() || unit == "ulp")) {
-        std::fprintf(stderr, "not a tolerance: %s\n", toleranceText.c_str());
+    Tolerance tolerance{};
+    Pair pair;
+    if (!parse(toleranceText, tolerance)) {
         return 2;
     }
-    Audio a, b;
-    if (!read(pathA, a) || !read(pathB, b)) {
+    if (!readPair(pathA, pathB, pair)) {
         return 1;
     }
-    if (a.info.channels != 2 || b.info.channels != 2 || a.info.samplerate != b.info.samplerate ||
-        a.info.frames != b.info.frames) {
-        std::printf("shapes differ: %lld frames x %d channels at %d Hz against %lld x %d at %d Hz\n",
-                    static_cast<long long>(a.info.frames), a.info.channels, a.info.samplerate,
-                    static_cast<long long>(b.info.frames), b.info.channels, b.info.samplerate);
-        return 1;
-    }
-    double peak = 0.0, otherPeak = 0.0, largest = 0.0, squares = 0.0;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < a.samples.size(); ++i) {
-        const double difference = std::fabs(static_cast<double>(a.samples[i]) - b.samples[i]);
-        peak = std::fmax(peak, std::fabs(a.samples[i]));
-        otherPeak = std::fmax(otherPeak, std::fabs(b.samples[i]));
-        squares += difference * difference;
-        if (!(difference <= largest)) {  // NaN counts as the largest
-            largest = difference;
-            at = i / 2;
-        }
-    }
-    const double rms = std::sqrt(squares / static_cast<double>(a.samples.size()));
-    const double peakUnit = testhost::floatUnit(std::fmax(peak, otherPeak));
-    const double allowed = unit == "ulp" ? tolerance * peakUnit : tolerance;
-    std::printf("%lld frames, peak %.6g; largest difference %.3g (%.3g float units at the peak) "
+    const Difference d = difference(pair, 0, frames(pair));
+    const double allowed = tolerance.inUnits ? tolerance.amount * pair.peakUnit : tolerance.amount;
+    std::printf("%zu frames, peak %.6g; largest difference %.3g (%.3g float units at the peak) "
                 "at frame %zu, rms %.3g (tolerance %s)\n",
-                static_cast<long long>(a.info.frames), peak, largest, largest / peakUnit, at, rms,
+                frames(pair), pair.peakA, d.largest, d.largest / pair.peakUnit, d.at, d.rms,
                 toleranceText.c_str());
-    // A silent render would agree with a silent reference: the peak must be real.
-    if (peak < 0.01) {
-        std::printf("the render is silent\n");
+    return d.largest <= allowed ? 0 : 1;
+}
+
+int differs(const char* pathA, const char* pathB, double amount)
+{
+    Pair pair;
+    if (!readPair(pathA, pathB, pair)) {
         return 1;
     }
-    return largest <= allowed ? 0 : 1;
+    const Difference d = difference(pair, 0, frames(pair));
+    std::printf("%zu frames; largest difference %.3g at frame %zu, rms %.3g (at least %g wanted)\n",
+                frames(pair), d.largest, d.at, d.rms, amount);
+    return d.largest >= amount ? 0 : 1;
+}
+
+int follows(const char* keyedPath, const char* unkeyedPath, std::size_t from, std::size_t to,
+            const std::string& toleranceText)
+{
+    constexpr double kMoved = 0.05;
+    Tolerance tolerance{};
+    Pair pair;
+    if (!parse(toleranceText, tolerance)) {
+        return 2;
+    }
+    if (!readPair(keyedPath, unkeyedPath, pair)) {
+        return 1;
+    }
+    if (!(from < to && to <= frames(pair))) {
+        std::printf("the burst %zu to %zu is not within the %zu frames\n", from, to, frames(pair));
+        return 1;
+    }
+    const Difference before = difference(pair, 0, from), during = difference(pair, from, to);
+    const double allowed = tolerance.inUnits ? tolerance.amount * pair.peakUnit : tolerance.amount;
+    std::printf("before the burst: largest difference %.3g at frame %zu (tolerance %s); "
+                "during it: largest %.3g at frame %zu, rms %.3g (at least %g wanted)\n",
+                before.largest, before.at, toleranceText.c_str(), during.largest, during.at,
+                during.rms, kMoved);
+    return before.largest <= allowed && during.largest >= kMoved ? 0 : 1;
 }
 
 }  // namespace
@@ -130,9 +278,26 @@ int main(int argc, char** argv)
     if (command == "input" && (argc == 3 || argc == 4)) {
         return writeInput(argv[2], argc == 4 ? std::strtoul(argv[3], nullptr, 10) : kLeadIn);
     }
+    if (command == "key" && (argc == 4 || argc == 5)) {
+        return writeKey(argv[2], argv[3], argc == 5 ? std::strtoul(argv[4], nullptr, 10) : kLeadIn);
+    }
+    if (command == "join" && argc == 5) {
+        return join(argv[2], argv[3], argv[4]);
+    }
     if (command == "compare" && argc == 5) {
         return compare(argv[2], argv[3], argv[4]);
     }
-    std::fprintf(stderr, "usage: %s input FILE [LEAD-IN] | compare A B TOLERANCE\n", argv[0]);
+    if (command == "differs" && argc == 5) {
+        return differs(argv[2], argv[3], std::strtod(argv[4], nullptr));
+    }
+    if (command == "follows" && argc == 7) {
+        return follows(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10),
+                       std::strtoul(argv[5], nullptr, 10), argv[6]);
+    }
+    std::fprintf(stderr,
+                 "usage: %s input FILE [LEAD-IN] | key FILE burst|silent [LEAD-IN] | "
+                 "join MAIN KEY OUT | compare A B TOLERANCE | differs A B AMOUNT | "
+                 "follows KEYED UNKEYED FROM TO TOLERANCE\n",
+                 argv[0]);
     return 2;
 }
