@@ -4,6 +4,8 @@
 
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -180,6 +182,78 @@ TEST(Description, MeterOutputsComeLastAndMayBeLeftOut)
         }
     }
 }
+
+#ifdef LUMPET_LV2_UI_LIBRARY
+namespace {
+
+std::vector<std::string> objects(const LilvNode* subject, const std::string& predicate)
+{
+    std::vector<std::string> found;
+    LilvNodes* nodes = lilv_world_find_nodes(world(), subject, uri(predicate), nullptr);
+    LILV_FOREACH (nodes, i, nodes) {
+        found.push_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
+    }
+    lilv_nodes_free(nodes);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+// Each plug-in's UI as a host finds it: an X11 UI in the module of the
+// bundle, needing only a parent window and idle calls, hearing every meter
+// output in the float protocol, and asking no access to the plug-in.
+TEST(Description, EachPluginHasItsX11UiHearingTheMeterOutputs)
+{
+    const std::string kUi = "http://lv2plug.in/ns/extensions/ui#";
+    char* module = realpath(LUMPET_LV2_UI_LIBRARY, nullptr);
+    ASSERT_NE(module, nullptr);
+    const std::string modulePath = module;
+    std::free(module);
+    for (const Lv2Plugin& entry : kLv2Plugins) {
+        SCOPED_TRACE(entry.uri);
+        const LilvPlugin* p = plugin(entry);
+        ASSERT_NE(p, nullptr);
+        LilvUIs* uis = lilv_plugin_get_uis(p);
+        ASSERT_EQ(lilv_uis_size(uis), 1u);
+        const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+        const LilvNode* self = lilv_ui_get_uri(ui);
+        EXPECT_STREQ(lilv_node_as_uri(self), entry.ui);
+        EXPECT_TRUE(lilv_ui_is_a(ui, uri(kUi + "X11UI")));
+        char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+        char* resolved = binary != nullptr ? realpath(binary, nullptr) : nullptr;
+        EXPECT_EQ(resolved != nullptr ? std::string(resolved) : "(none)", modulePath);
+        lilv_free(binary);
+        std::free(resolved);
+
+        EXPECT_EQ(objects(self, kLv2 + "requiredFeature"),
+                  (std::vector<std::string>{kUi + "idleInterface", kUi + "parent"}));
+        for (const std::string& feature : objects(self, kLv2 + "optionalFeature")) {
+            EXPECT_EQ(feature.find("access"), std::string::npos) << feature;
+        }
+        const std::vector<std::string> extensions = objects(self, kLv2 + "extensionData");
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), kUi + "idleInterface"), extensions.end());
+
+        std::vector<std::string> heard, want;
+        LilvNodes* notes = lilv_world_find_nodes(world(), self, uri(kUi + "portNotification"), nullptr);
+        LILV_FOREACH (nodes, i, notes) {
+            const LilvNode* note = lilv_nodes_get(notes, i);
+            EXPECT_EQ(objects(note, kUi + "plugin"), std::vector<std::string>{entry.uri});
+            EXPECT_EQ(objects(note, kUi + "protocol"), std::vector<std::string>{kUi + "floatProtocol"});
+            const std::vector<std::string> symbol = objects(note, kLv2 + "symbol");
+            heard.insert(heard.end(), symbol.begin(), symbol.end());
+        }
+        lilv_nodes_free(notes);
+        for (const MeterPortInfo& meter : kMeterPortTable) {
+            want.push_back(meter.symbol);
+        }
+        std::sort(heard.begin(), heard.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(heard, want);
+        lilv_uis_free(uis);
+    }
+}
+#endif
 
 namespace {
 

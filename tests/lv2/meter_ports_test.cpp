@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "lv2/ports.h"
+#include "lv2/ui/meter_feed.h"
 #include "tests/lv2/lilv_host.h"
 
 namespace {
@@ -156,4 +157,49 @@ TEST(MeterPorts, LeftOutTheOutputIsTheSameBits)
     EXPECT_EQ(std::memcmp(metered.left.data(), bare.left.data(), input.frames() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(metered.right.data(), bare.right.data(), input.frames() * sizeof(float)), 0);
     EXPECT_EQ(instance.meters[0], -1.0f);
+}
+
+// The UI's side: the ports' latest values become points for the view, as
+// many as the time since the last ones holds at the engine's rate, each of
+// at most kMeterFrames frames, and none on a tick with no new value.
+TEST(MeterFeed, TurnsTheLatestValuesIntoPointsOverTheTimeSince)
+{
+    MeterFeed feed;
+    std::vector<MeterPoint> points;
+    const auto tick = [&](double seconds) {
+        points.clear();
+        feed.tick(seconds, [&](const MeterPoint& p) { points.push_back(p); });
+        std::uint64_t frames = 0;
+        for (const MeterPoint& p : points) {
+            EXPECT_GE(p.frames, 1u);
+            EXPECT_LE(p.frames, static_cast<std::uint32_t>(kMeterFrames));
+            frames += p.frames;
+        }
+        return frames;
+    };
+    const auto send = [&](float envelope, float rate) {
+        for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
+            const MeterValue v = kMeterPortTable[i].value;
+            feed.portValue(i, v == MeterValue::sampleRate ? rate
+                              : v == MeterValue::envelope ? envelope + (kMeterPortTable[i].right ? 0.5f : 0.0f)
+                                                          : 0.25f);
+        }
+    };
+    EXPECT_EQ(tick(10.0), 0u) << "points before any value";
+    send(0.1f, 48000.0f);
+    EXPECT_EQ(tick(10.0), static_cast<std::uint64_t>(kMeterFrames)) << "the first values";
+    EXPECT_EQ(tick(10.05), 0u) << "a tick with no new value";
+    send(0.2f, 48000.0f);
+    EXPECT_EQ(tick(10.1), 4800u);  // since the last points, 0.1 s at 48 kHz
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.back().envelope[0], 0.2f);
+    EXPECT_EQ(points.back().envelope[1], 0.7f);
+    EXPECT_EQ(points.back().cutoff[1], 0.25f);
+    EXPECT_EQ(points.back().sampleRate, 48000.0f);
+    send(0.3f, 48000.0f);
+    EXPECT_EQ(tick(40.0), 48000u) << "a long pause counts as the longest gap";
+    send(0.3f, 0.0f);
+    EXPECT_EQ(tick(40.1), static_cast<std::uint64_t>(kMeterFrames)) << "no rate: one point";
+    feed.portValue(kNumMeterPorts, 1.0f);  // past the meter outputs: nothing
+    EXPECT_EQ(tick(40.2), 0u);
 }
