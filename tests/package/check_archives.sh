@@ -95,6 +95,12 @@ linux() {
     elf_plugin clap/Lumpet.clap clap_entry
     for file in $(bundle_files "$2"); do
         case $file in
+        # The UI module needs the view's window libraries too.
+        LumpetUI.so)
+            export ALSO_NEEDS="libX11.so.6 libXext.so.6"
+            elf_plugin "lv2/Lumpet.lv2/$file" lv2ui_descriptor
+            unset ALSO_NEEDS
+            ;;
         *.so) elf_plugin "lv2/Lumpet.lv2/$file" lv2_descriptor ;;
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac
