@@ -132,6 +132,16 @@ public:
         EXPECT_EQ(idle_->idle(handle), 0);
     }
 
+    // A new scale from the host, through the UI's options interface.
+    void setScale(float scale)
+    {
+        const auto* options =
+            static_cast<const LV2_Options_Interface*>(descriptor->extension_data(LV2_OPTIONS__interface));
+        ASSERT_NE(options, nullptr);
+        scale_ = scale;
+        EXPECT_EQ(options->set(handle, options_), static_cast<std::uint32_t>(LV2_OPTIONS_SUCCESS));
+    }
+
     void portEvent(std::uint32_t port, float value)
     {
         descriptor->port_event(handle, port, sizeof value, 0, &value);
@@ -197,6 +207,16 @@ TEST_F(LumpetUi, OpensInTheHostsWindowAtTheHostsScale)
             EXPECT_TRUE(host->resizes.empty()) << "a resize asked for in instantiate races the first expose";
         }
         EXPECT_EQ(UiHost(x, plugin, {0.0f, true, false}).handle, nullptr) << "opened with no parent";
+
+        // The host's scale changed while open: the window takes the new size and asks the host for it.
+        plain.setScale(2.0f);
+        plain.idle();
+        const Size twice = LumpetView::sizeAt(2.0);
+        EXPECT_EQ(x.sizeOf(plain.window).width, twice.width);
+        EXPECT_EQ(x.sizeOf(plain.window).height, twice.height);
+        ASSERT_EQ(plain.resizes.size(), 1u);
+        EXPECT_EQ(plain.resizes[0].width, twice.width);
+        EXPECT_EQ(plain.resizes[0].height, twice.height);
     }
     const LV2UI_Descriptor* lumpetUi = uiDescriptorFor(kLumpetLv2);
     ASSERT_NE(lumpetUi, nullptr);
