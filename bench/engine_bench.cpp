@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_input.h"
 #include "bench/lv2_instance.h"
+#include "bench/open_view.h"
 #include "bench/view_bench.h"
 #include "engine/engine.h"
 #include "tests/clap/clap_host.h"
@@ -123,8 +125,10 @@ void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t bl
 
 // The VST3 edition on its 32-bit path: one process call per block, the
 // parameters set beforehand as a host sets them (a 0-frame call with one
-// point per parameter), so no block carries a queue.
-void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// point per parameter), so no block carries a queue. `withView`: its editor
+// open and ticking on a UI thread meanwhile.
+void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+             bool withView = false)
 {
     std::vector<float> inLeft = samplesOf<float>(signal.left);
     std::vector<float> inRight = samplesOf<float>(signal.right);
@@ -136,6 +140,7 @@ void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t b
         giveUp("no VST3 instance");
     }
     plugin.set(kMovingFilter);
+    const std::unique_ptr<OpenVst3View> view(withView ? new OpenVst3View(plugin.controller) : nullptr);
     vst3::tresult result = vst3::kResultOk;
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         float* inputs[2] = {inLeft.data() + at, inRight.data() + at};
@@ -149,16 +154,19 @@ void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t b
 }
 
 // The CLAP edition on its 32-bit path: empty event lists, the parameters
-// set beforehand by a flush.
-void runClap(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// set beforehand by a flush. `withView`: its editor open and ticking on a UI
+// thread meanwhile.
+void runClap(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+             bool withView = false)
 {
     std::vector<float> inLeft = samplesOf<float>(signal.left);
     std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
     float* const outputs[2] = {outLeft.data(), outRight.data()};
-    claphost::Plugin plugin(true, kSampleRate);
+    claphost::Plugin plugin(true, kSampleRate, claphost::kLumpetId, withView ? clapHostWithTimers() : nullptr);
     plugin.set(kMovingFilter);
+    const std::unique_ptr<OpenClapView> view(withView ? new OpenClapView(plugin.record()) : nullptr);
     const claphost::EventList none;
     bool allContinued = true;
     timeBlocks(bench, blockSize, [&](std::size_t at) {
@@ -217,6 +225,12 @@ void registerAll()
             });
             benchmark::RegisterBenchmark(("clap" + suffix).c_str(), [=](benchmark::State& s) {
                 runClap(s, *signal, blockSize);
+            });
+            benchmark::RegisterBenchmark(("vst3+view" + suffix).c_str(), [=](benchmark::State& s) {
+                runVst3(s, *signal, blockSize, true);
+            });
+            benchmark::RegisterBenchmark(("clap+view" + suffix).c_str(), [=](benchmark::State& s) {
+                runClap(s, *signal, blockSize, true);
             });
         }
     }

@@ -43,13 +43,13 @@ const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory* /*fact
 }
 
 // Any thread: a new instance for one of our ids, null for any other; the
-// host record is not used.
-const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* /*host*/,
+// host record is kept for the editor, not called yet.
+const clap_plugin* createPlugin(const clap_plugin_factory* /*factory*/, const clap_host* host,
                                 const char* pluginId)
 {
     for (const Plugin& plugin : kPlugins) {
         if (pluginId != nullptr && std::strcmp(pluginId, plugin.descriptor.id) == 0) {
-            return createInstance(plugin.descriptor, *plugin.kind);
+            return createInstance(plugin.descriptor, *plugin.kind, host);
         }
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "clap/events.h"
+#include "clap/gui.h"
 #include "clap/instance.h"
 #include "clap/interface/extensions.h"
 #include "common/chunk_stream.h"
@@ -107,9 +108,12 @@ bool textToValue(const clap_plugin* /*plugin*/, std::uint32_t id, const char* di
 // Main thread while inactive, audio thread while active, never during
 // process: applies the events at once. No allocation, lock or system call.
 void flush(const clap_plugin* plugin, const clap_input_events* in,
-           const clap_output_events* /*out*/)
+           const clap_output_events* out)
 {
-    applyParameterEvents(instanceOf(plugin).core.values, in);
+    Instance& instance = instanceOf(plugin);
+    sendEditorEdits(instance, out, 0);  // the user's, before the host's own
+    applyParameterEvents(instance.core.values, in);
+    publishToEditor(instance);
 }
 
 constexpr clap_plugin_params kParams = {parameterCount, parameterInfo, parameterValue,

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "clap/events.h"
+#include "clap/gui.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ bool init(const clap_plugin* /*plugin*/)
 void destroy(const clap_plugin* plugin)
 {
     Instance* instance = &instanceOf(plugin);
+    destroyEditor(*instance);
     instance->~Instance();
     std::free(instance);
 }
@@ -34,6 +36,7 @@ bool activate(const clap_plugin* plugin, double sampleRate, std::uint32_t /*minF
     }
     setEditionRate(instance.core, sampleRate);
     resetEditionEngine(instance.core);
+    instance.shown.publish(instance.core.values);  // what an editor shows until the first process
     instance.active = true;
     return true;
 }
@@ -104,7 +107,8 @@ bool processPath(Instance& instance, const clap_process& call, ParameterEvents& 
         return false;
     }
     processEditionBlock(instance.core, inputs, outputs, call.frames_count, events,
-                        keyOf<Sample>(instance, call));
+                        keyOf<Sample>(instance, call),
+                        instance.meters.sinkIfListening());  // null while no editor listens
     return true;
 }
 
@@ -113,32 +117,46 @@ bool processPath(Instance& instance, const clap_process& call, ParameterEvents& 
 // split at its parameter events. A call of 0 frames only applies its events.
 // A malformed call (no ports or channels, null buffers) or one while
 // inactive applies its events, runs no audio and answers ERROR.
+std::int32_t runBlock(Instance& instance, const clap_process& call)
+{
+    ParameterEvents events(call.in_events);
+    if (call.frames_count == 0) {
+        applyParameterEvents(instance.core.values, call.in_events);
+        return CLAP_PROCESS_CONTINUE;
+    }
+    const bool wellFormed = instance.active && call.audio_inputs != nullptr &&
+                            call.audio_outputs != nullptr && call.audio_inputs_count >= 1 &&
+                            call.audio_outputs_count >= 1;
+    if (wellFormed && (processPath<double>(instance, call, events) ||
+                       processPath<float>(instance, call, events))) {
+        return CLAP_PROCESS_CONTINUE;  // the filter rings, the noise floor never goes quiet
+    }
+    applyParameterEvents(instance.core.values, call.in_events);
+    return CLAP_PROCESS_ERROR;
+}
+
+// Audio thread: the editor's edits go out first, before the host's own
+// changes apply; the values the block ended with go to an open editor.
 std::int32_t process(const clap_plugin* plugin, const clap_process* call)
 {
     if (call == nullptr) {
         return CLAP_PROCESS_ERROR;
     }
     Instance& instance = instanceOf(plugin);
-    ParameterEvents events(call->in_events);
-    if (call->frames_count == 0) {
-        applyParameterEvents(instance.core.values, call->in_events);
-        return CLAP_PROCESS_CONTINUE;
-    }
-    const bool wellFormed = instance.active && call->audio_inputs != nullptr &&
-                            call->audio_outputs != nullptr && call->audio_inputs_count >= 1 &&
-                            call->audio_outputs_count >= 1;
-    if (wellFormed && (processPath<double>(instance, *call, events) ||
-                       processPath<float>(instance, *call, events))) {
-        return CLAP_PROCESS_CONTINUE;  // the filter rings, the noise floor never goes quiet
-    }
-    applyParameterEvents(instance.core.values, call->in_events);
-    return CLAP_PROCESS_ERROR;
+    sendEditorEdits(instance, call->out_events, 0);
+    const std::int32_t status = runBlock(instance, *call);
+    publishToEditor(instance);
+    return status;
 }
 
 // Any thread.
 const void* getExtension(const clap_plugin* /*plugin*/, const char* id)
 {
-    return lumpetExtension(id);
+    if (id == nullptr) {
+        return nullptr;
+    }
+    const void* extension = lumpetExtension(id);
+    return extension != nullptr ? extension : editorExtension(id);
 }
 
 // Main thread: Lumpet never asks for a callback.
@@ -146,7 +164,8 @@ void onMainThread(const clap_plugin* /*plugin*/) {}
 
 }  // namespace
 
-const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, const PluginKind& kind)
+const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, const PluginKind& kind,
+                                  const clap_host* host)
 {
     void* storage = std::malloc(sizeof(Instance));
     if (storage == nullptr) {
@@ -156,8 +175,10 @@ const clap_plugin* createInstance(const clap_plugin_descriptor& descriptor, cons
     instance->plugin = {&descriptor, instance, init, destroy, activate, deactivate,
                         startProcessing, stopProcessing, reset, process, getExtension,
                         onMainThread};
+    instance->host = host;
     initEditionCore(instance->core);
     instance->active = false;
     instance->kind = &kind;
+    instance->gui = nullptr;
     return &instance->plugin;
 }

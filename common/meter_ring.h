@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/single_writer_ring.h"
 #include "engine/meter.h"
 
 class MeterRing {
@@ -13,27 +14,10 @@ public:
 
     // Audio thread: drops the point when the reader is behind (the view then
     // shows a gap, the audio never waits). No allocation, lock or system call.
-    void push(const MeterPoint& point)
-    {
-        const std::uint32_t head = written.load(std::memory_order_relaxed);
-        if (head - read.load(std::memory_order_acquire) >= kCapacity) {
-            return;
-        }
-        points[head & (kCapacity - 1)] = point;
-        written.store(head + 1, std::memory_order_release);
-    }
+    void push(const MeterPoint& point) { points.push(point); }
 
     // The view's thread: the oldest point not yet taken; false when none.
-    bool pop(MeterPoint& point)
-    {
-        const std::uint32_t tail = read.load(std::memory_order_relaxed);
-        if (tail == written.load(std::memory_order_acquire)) {
-            return false;
-        }
-        point = points[tail & (kCapacity - 1)];
-        read.store(tail + 1, std::memory_order_release);
-        return true;
-    }
+    bool pop(MeterPoint& point) { return points.pop(point); }
 
     // Whether a view is open to read the points: with none, the audio side
     // takes and writes nothing. Set by the view's thread, read by the audio thread.
@@ -41,8 +25,6 @@ public:
     bool isListening() const { return listening.load(std::memory_order_acquire); }
 
 private:
-    MeterPoint points[kCapacity];
-    std::atomic<std::uint32_t> written{0};  // only the audio thread stores it
-    std::atomic<std::uint32_t> read{0};     // only the view's thread stores it
+    SingleWriterRing<MeterPoint, kCapacity> points;
     std::atomic<bool> listening{false};
 };

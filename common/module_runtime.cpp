@@ -1,22 +1,22 @@
-// What a module that uses the C++ library's containers takes in place of the
-// C++ runtime's throwing paths: operator new and delete over malloc and
-// free, and the library's throw helpers ending the process. The runtime's
-// own ones throw, and with them would come its exception machinery, which
-// needs the dynamic loader's thread-local storage. The modules are built
-// without exceptions, so a failed allocation or an impossible length ends
-// the host as an uncaught exception would. Linked as objects into each
-// module that needs them, hidden there like all but the module's entry
-// point, so the host's own operator new is never touched.
+// The C++ runtime's allocation and its two error paths, for the modules that
+// hold a view (VST3, CLAP), whose containers allocate: the plug-ins throw no
+// exceptions, and the static runtime's own operator new and
+// __throw_length_error throw, which links its exception machinery into the
+// module, and with it thread-local storage and a symbol of the dynamic
+// loader (ld-linux). Here they call malloc and free, and a failure ends the
+// process as an exception through code built without them would.
+// Never exported (the modules' version scripts), so the host keeps its own.
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 void* operator new(std::size_t size)
 {
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) {
+    void* storage = std::malloc(size != 0 ? size : 1);
+    if (storage == nullptr) {
         std::abort();
     }
-    return p;
+    return storage;
 }
 
 void* operator new[](std::size_t size)
@@ -24,39 +24,52 @@ void* operator new[](std::size_t size)
     return operator new(size);
 }
 
-void operator delete(void* p) noexcept
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    return std::malloc(size != 0 ? size : 1);
 }
 
-void operator delete[](void* p) noexcept
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    return std::malloc(size != 0 ? size : 1);
 }
 
-void operator delete(void* p, std::size_t /*size*/) noexcept
+void operator delete(void* storage) noexcept
 {
-    std::free(p);
+    std::free(storage);
 }
 
-void operator delete[](void* p, std::size_t /*size*/) noexcept
+void operator delete[](void* storage) noexcept
 {
-    std::free(p);
+    std::free(storage);
 }
 
-// The C++ library's hooks for what would throw (std::vector's length check,
-// allocation failures); declared by the library itself.
+void operator delete(void* storage, std::size_t) noexcept
+{
+    std::free(storage);
+}
+
+void operator delete[](void* storage, std::size_t) noexcept
+{
+    std::free(storage);
+}
+
 namespace std {
-void __throw_length_error(const char* /*what*/)
+
+// What a container calls when asked for more than it can hold.
+void __throw_length_error(const char*)
 {
     std::abort();
 }
+
 void __throw_bad_alloc()
 {
     std::abort();
 }
+
 void __throw_bad_array_new_length()
 {
     std::abort();
 }
+
 }  // namespace std

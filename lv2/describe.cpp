@@ -236,6 +236,22 @@ std::string uiDescription(const Lv2Plugin& plugin)
     return t + " .\n";
 }
 
+std::string port(const Lv2Plugin& plugin, std::uint32_t index)
+{
+    const PortInfo& port = plugin.ports[index];
+    switch (port.role) {
+    case PortRole::Input:
+    case PortRole::Output:
+    case PortRole::Key:
+        return audioPort(plugin, index);
+    case PortRole::Control:
+        return controlPort(index, kParameterTable[port.slot]);
+    case PortRole::Meter:
+        return meterPort(index, port);
+    }
+    return "";
+}
+
 std::string description(const Lv2Plugin& plugin, bool withUi)
 {
     std::string t = kPrefixes;
@@ -266,11 +282,8 @@ std::string description(const Lv2Plugin& plugin, bool withUi)
          "    lv2:port";
     const char* separator = " [\n";
     for (std::uint32_t index = 0; index < plugin.numPorts; ++index) {
-        const PortInfo& port = plugin.ports[index];
         t += separator;
-        t += port.role == PortRole::Control ? controlPort(index, kParameterTable[port.slot])
-             : port.role == PortRole::Meter ? meterPort(index, port)
-                                            : audioPort(plugin, index);
+        t += port(plugin, index);
         separator = " , [\n";
     }
     t += " .\n";

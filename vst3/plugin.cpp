@@ -7,6 +7,7 @@
 #include "common/hosttext.h"
 #include "common/parameter_text.h"
 #include "vst3/identity.h"
+#include "vst3/view.h"
 
 // The interface's names; the two that the parameter table also has stay qualified
 // (vst3::kOutput, vst3::ParameterInfo).
@@ -301,12 +302,13 @@ tresult LumpetVst3::process(ProcessData& data)
     if (frames > 0 && usable) {
         data.outputs[0].silenceFlags = 0;
     }
+    const MeterSink* meter = meters.sinkIfListening();  // null while no view is open
     if (frames > 0 && run32) {
         processEditionBlock(core, in32, out32, frames, next,
-                            keyChannels(data, &AudioBusBuffers::channelBuffers32));
+                            keyChannels(data, &AudioBusBuffers::channelBuffers32), meter);
     } else if (frames > 0 && run64) {
         processEditionBlock(core, in64, out64, frames, next,
-                            keyChannels(data, &AudioBusBuffers::channelBuffers64));
+                            keyChannels(data, &AudioBusBuffers::channelBuffers64), meter);
     } else {
         processEditionBlock<float>(core, nullptr, nullptr, 0, next);
     }
@@ -427,8 +429,8 @@ tresult LumpetVst3::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
-// No editor: hosts show their own controls.
-IPlugView* LumpetVst3::createView(FIDString /*name*/)
+// UI thread: the editor, for the name "editor".
+IPlugView* LumpetVst3::createView(FIDString name)
 {
-    return nullptr;
+    return createEditorView(*this, name);
 }

@@ -8,6 +8,7 @@
 
 #include "common/edition_core.h"
 #include "common/plugins.h"
+#include "common/view_meters.h"
 #include "vst3/interface/component.h"
 #include "vst3/interface/controller.h"
 #include "vst3/interface/processor.h"
@@ -98,6 +99,13 @@ public:
     vst3::tresult LUMPET_VST3_CALL setComponentHandler(vst3::IComponentHandler* handler) override;
     vst3::IPlugView* LUMPET_VST3_CALL createView(vst3::FIDString name) override;
 
+    // The editor's ways in (vst3/view.cpp), UI thread: the values the
+    // controller shows, the host's handler (null while none is set), and the
+    // ring the processor writes meter points into while a view listens.
+    ParameterValues& controllerValues() { return shownValues; }
+    vst3::IComponentHandler* componentHandler() const { return handler; }
+    MeterRing& meterRing() { return meters.ring; }
+
 private:
     explicit LumpetVst3(const PluginKind& kind);
     ~LumpetVst3() = default;
@@ -113,4 +121,5 @@ private:
     ParameterPoints points;        // one block's queue points; audio thread only
     const PluginKind& kind;        // which plug-in; a keyed one's input bus 1 is the key
     std::atomic<bool> keyActive{false};  // the host's switch of that bus; all start off
+    ViewMeters meters;             // processor to editor
 };

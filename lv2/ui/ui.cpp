@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -159,8 +158,7 @@ private:
 // UI thread: closes the window and its display connection.
 void cleanup(LV2UI_Handle handle)
 {
-    static_cast<Ui*>(handle)->~Ui();
-    std::free(handle);
+    delete static_cast<Ui*>(handle);
 }
 
 // The plug-in whose UI a descriptor is, if the host's plug-in is that one.
@@ -187,16 +185,13 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
     if (plugin == nullptr || !host.hasParent || write == nullptr || widget == nullptr) {
         return nullptr;
     }
-    // malloc, not new: the C++ runtime's allocation failure path would bring
-    // its exception machinery (and a need for the dynamic loader) into the module.
-    void* storage = std::malloc(sizeof(Ui));
-    if (storage == nullptr) {
+    // The module's own allocation (common/module_runtime.cpp): nothing throws.
+    Ui* ui = new (std::nothrow) Ui(*plugin, host, write, controller, scaleFactorOf(host.options, host.map, 1.0));
+    if (ui == nullptr) {
         return nullptr;
     }
-    Ui* ui = new (storage)
-        Ui(*plugin, host, write, controller, scaleFactorOf(host.options, host.map, 1.0));
     if (!ui->open()) {
-        cleanup(ui);
+        delete ui;
         return nullptr;
     }
     // No ui_resize here: the host reads the child's size, and a resize inside

@@ -175,9 +175,9 @@ bool OutputEvents::tryPush(const clap_output_events* list, const clap_event_head
     return true;
 }
 
-Plugin::Plugin(bool activated, double rate, const char* id)
+Plugin::Plugin(bool activated, double rate, const char* id, const clap_host* withHost)
 {
-    plugin_ = factory().create_plugin(&factory(), host(), id);
+    plugin_ = factory().create_plugin(&factory(), withHost != nullptr ? withHost : host(), id);
     if (plugin_ == nullptr || !plugin_->init(plugin_)) {
         ADD_FAILURE() << "no instance";
         std::abort();

@@ -74,7 +74,9 @@ struct OutputEvents {
 // processing started) unless told otherwise; destroyed when the object goes.
 class Plugin {
 public:
-    explicit Plugin(bool activated = true, double rate = 44100.0, const char* id = kLumpetId);
+    // `withHost`, when given, replaces the tests' host record (host()).
+    explicit Plugin(bool activated = true, double rate = 44100.0, const char* id = kLumpetId,
+                    const clap_host* withHost = nullptr);
     ~Plugin();
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;

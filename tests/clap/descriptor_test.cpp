@@ -67,7 +67,7 @@ TEST(Entry, LeadsToLumpetAndLumpetKeyWithTheirDescriptors)
         Plugin plugin(false);
         EXPECT_EQ(d, plugin.record()->desc);
         for (const char* id :
-             std::initializer_list<const char*>{"clap.gui", "clap.latency", "clap.note-ports", "clap.params.", "", nullptr}) {
+             std::initializer_list<const char*>{"clap.gui.", "clap.latency", "clap.note-ports", "clap.params.", "", nullptr}) {
             EXPECT_EQ(nullptr, plugin.record()->get_extension(plugin.record(), id)) << (id ? id : "null");
         }
         plugin.record()->on_main_thread(plugin.record());

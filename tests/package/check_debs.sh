@@ -30,6 +30,13 @@ check_deb() {
     *"libc6 (>= "*) ;;
     *) fail "$file: Depends [$depends] does not name the C library" ;;
     esac
+    # Every package holds a VST3 module, whose editor needs Xlib and libXext.
+    for library in libx11-6 libxext6; do
+        case $depends in
+        *"$library"*) ;;
+        *) fail "$file: Depends [$depends] does not name $library, which the editor needs" ;;
+        esac
+    done
     echo "$file Depends: $depends"
 
     printf '%s\n' "$@" | LC_ALL=C sort > "$work/want"

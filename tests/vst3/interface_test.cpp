@@ -289,7 +289,7 @@ TEST(Vst3Instance, OneStereoBusEachWayAndNothingElse)
     EXPECT_EQ(p.getTailSamples(), vst3::kInfiniteTail);
     char classId[16];
     EXPECT_EQ(c.getControllerClassId(classId), vst3::kResultFalse);  // it is its own controller
-    EXPECT_EQ(plugin.controller->createView("editor"), nullptr);
+    EXPECT_EQ(plugin.controller->createView("editors"), nullptr);  // "editor" is the view's (view_test.cpp)
 }
 
 TEST(Vst3Parameters, SevenAutomatableParametersFromTheTable)

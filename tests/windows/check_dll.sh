@@ -1,8 +1,9 @@
 #!/bin/sh
 # The DLL exports exactly the names given (by default VSTPluginMain and main,
 # then all one address), undecorated (DllMain is not among them), and imports
-# from KERNEL32.dll and msvcrt.dll only.
-#   check_dll.sh OBJDUMP DLL [EXPORT...]
+# from KERNEL32.dll and msvcrt.dll only, and the DLLs named in $ALSO_IMPORTS
+# (a view's USER32.dll, GDI32.dll).
+#   [ALSO_IMPORTS="DLL..."] check_dll.sh OBJDUMP DLL [EXPORT...]
 set -eu
 objdump=$1 dll=$2
 shift 2
@@ -21,8 +22,9 @@ if $one_address; then
     [ "$addresses" = 1 ] || { echo "the exports [$exports] are more than one address"; exit 1; }
 fi
 imports=$(echo "$table" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
-if [ "$imports" != "KERNEL32.dll msvcrt.dll " ]; then
-    echo "imports are [$imports], want [KERNEL32.dll msvcrt.dll ]"
+want_imports=$(printf '%s\n' KERNEL32.dll msvcrt.dll ${ALSO_IMPORTS:-} | sort | tr '\n' ' ')
+if [ "$imports" != "$want_imports" ]; then
+    echo "imports are [$imports], want [$want_imports]"
     exit 1
 fi
 echo "exports: $exports; imports: $imports"

@@ -37,7 +37,7 @@ protected:
 };
 constexpr Uid kIComponentHandlerIid = makeUid(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 
-class IPlugView;  // an editor's view: Lumpet has none
+class IPlugView;  // the editor's view (view.h)
 
 class IEditController : public IPluginBase {
 public:

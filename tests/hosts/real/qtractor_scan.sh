@@ -32,8 +32,8 @@ answer=$(scan "$notPlugin")
 answer=$(scan "$plugin")
 case $type in
 VST) expected="VST|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|0x6c756d70" ;;
-CLAP) expected="CLAP|Lumpet|2:2|0:0|7:0|EXT,RT|$plugin|0|
-CLAP|Lumpet Key|2:2|0:0|7:0|EXT,RT|$plugin|1|" ;;
+CLAP) expected="CLAP|Lumpet|2:2|0:0|7:0|GUI,EXT,RT|$plugin|0|
+CLAP|Lumpet Key|2:2|0:0|7:0|GUI,EXT,RT|$plugin|1|" ;;  # clap.gui: an editor for each
 *) fail "unknown plug-in type $type" ;;
 esac
 compared=$answer
