@@ -186,7 +186,9 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
         return nullptr;
     }
     // The module's own allocation (common/module_runtime.cpp): nothing throws.
-    Ui* ui = new (std::nothrow) Ui(*plugin, host, write, controller, scaleFactorOf(host.options, host.map, 1.0));
+    // 100 % when the host gives no scale.
+    const double scale = scaleFactorOf(host.options, host.map, 1.0);
+    Ui* ui = new (std::nothrow) Ui(*plugin, host, write, controller, scale);
     if (ui == nullptr) {
         return nullptr;
     }
@@ -199,7 +201,6 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
     *widget = ui->widget();
     return ui;
 }
-
 
 // UI thread: a control's value (any change the host made, or the echo of
 // our own edit) or a meter output's latest value.
