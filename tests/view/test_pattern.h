@@ -3,7 +3,9 @@
 // offset rectangle all change what the window shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "view/editor.h"
 
@@ -19,4 +21,17 @@ inline PixelBuffer pattern(Size size, std::uint32_t seed)
         }
     }
     return buffer;
+}
+
+// `under` with the rectangle `part` of `over` put on it (clipped to both).
+inline std::vector<std::uint32_t> overlaid(const PixelBuffer& under, const PixelBuffer& over, Rect part)
+{
+    std::vector<std::uint32_t> result = under.pixels;
+    for (int y = part.y; y < part.y + part.height && y < under.height; ++y) {
+        for (int x = part.x; x < part.x + part.width && x < under.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(under.width) + static_cast<size_t>(x);
+            result[i] = over.pixels[i];
+        }
+    }
+    return result;
 }

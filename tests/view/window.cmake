@@ -1,12 +1,8 @@
 # The view's window in a real X server of its own (tests/support/with-xvfb):
 # the events, both blit paths, and the whole view as a host opens it; then
 # the same program under valgrind. On Windows the Win32 window under wine.
-set(LUMPET_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
+# LUMPET_WITH_XVFB and X11::Xtst come from tests/CMakeLists.txt.
 if(NOT WIN32)
-    find_package(X11 REQUIRED)
-    if(NOT X11_XTest_FOUND)
-        message(FATAL_ERROR "libXtst is missing (Debian: libxtst-dev)")
-    endif()
     add_executable(view_window_tests
         ${CMAKE_CURRENT_LIST_DIR}/x11_fixture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/x11_window_test.cpp

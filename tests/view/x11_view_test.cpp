@@ -46,6 +46,23 @@ protected:
     RecordingHost referenceEdits;
 };
 
+// A view open at 100 % in `parent`, beside a windowless editor fed the same
+// input, and a point (x, y) where a drag edits a parameter.
+class X11OpenView : public X11View {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
+        ASSERT_TRUE(view.open(parent));
+        tickUntilShown(view, reference);
+    }
+
+    Window parent = host.makeParent();
+    LumpetView view{edits, 1.0};
+    Editor reference{referenceEdits, 1.0};
+    int x = 0, y = 0;
+};
+
 TEST_F(X11View, OpensAsAChildOfTheParentAtItsSize)
 {
     const Window parent = host.makeParent();
@@ -79,13 +96,8 @@ TEST_F(X11View, OpensAsAChildOfTheParentAtItsSize)
     EXPECT_FALSE(orphan.isOpen());
 }
 
-TEST_F(X11View, ShowsTheEditorsPixelsAndRedrawsHostValuesAndExposes)
+TEST_F(X11OpenView, ShowsTheEditorsPixelsAndRedrawsHostValuesAndExposes)
 {
-    const Window parent = host.makeParent();
-    LumpetView view(edits, 1.0);
-    Editor reference(referenceEdits, 1.0);
-    ASSERT_TRUE(view.open(parent));
-    tickUntilShown(view, reference);
 
     const std::vector<std::uint32_t> before = editorPixels(reference);
     view.hostValue(kBaseFrq, 0.25f);
@@ -125,14 +137,8 @@ TEST_F(X11View, ShowsTheEditorsPixelsAndRedrawsHostValuesAndExposes)
 
 // The drag that XTest makes, plain and with Shift held, and the editor fed
 // the same events: the host sees exactly the reference's gesture.
-TEST_F(X11View, ADragReachesTheHostAsOneGesture)
+TEST_F(X11OpenView, ADragReachesTheHostAsOneGesture)
 {
-    int x = 0, y = 0;
-    ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
-    const Window parent = host.makeParent();
-    LumpetView view(edits, 1.0);
-    Editor reference(referenceEdits, 1.0);
-    ASSERT_TRUE(view.open(parent));
     std::uint32_t time = 0;
     float span[2] = {0.0f, 0.0f};  // how far each drag moved the value
     for (const bool fine : {false, true}) {
@@ -185,14 +191,8 @@ TEST_F(X11View, ADragReachesTheHostAsOneGesture)
 // The server's time stamps make a double click of two quick clicks (a reset
 // to the default, a gesture of its own) and none of clicks far apart; a
 // wheel burst is one gesture that ends when the pointer leaves.
-TEST_F(X11View, ADoubleClickResetsAndTheWheelStepsByTheServersClock)
+TEST_F(X11OpenView, ADoubleClickResetsAndTheWheelStepsByTheServersClock)
 {
-    int x = 0, y = 0;
-    ASSERT_TRUE(findControl(x, y)) << "no point of the layout edits a parameter by dragging";
-    const Window parent = host.makeParent();
-    LumpetView view(edits, 1.0);
-    Editor reference(referenceEdits, 1.0);
-    ASSERT_TRUE(view.open(parent));
     const auto click = [&](std::uint32_t at) {
         host.button(1, true);
         host.button(1, false);
@@ -253,13 +253,8 @@ TEST_F(X11View, ADoubleClickResetsAndTheWheelStepsByTheServersClock)
     tickUntilShown(view, reference);
 }
 
-TEST_F(X11View, ClosesReopensAndLivesBesideAnother)
+TEST_F(X11OpenView, ClosesReopensAndLivesBesideAnother)
 {
-    const Window parent = host.makeParent();
-    LumpetView view(edits, 1.0);
-    Editor reference(referenceEdits, 1.0);
-    ASSERT_TRUE(view.open(parent));
-    tickUntilShown(view, reference);
     view.close();
     host.sync();
     EXPECT_FALSE(view.isOpen());

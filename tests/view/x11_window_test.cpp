@@ -196,14 +196,7 @@ TEST_P(X11Blit, TheServerShowsWhatWasPresented)
     const PixelBuffer second = pattern(size, 99);
     const Rect part{200, 100, 200, 200};
     window->present(second, part);
-    std::vector<std::uint32_t> mixed = first.pixels;
-    for (int y = part.y; y < size.height; ++y) {
-        for (int x = part.x; x < size.width; ++x) {
-            const size_t i = static_cast<size_t>(y * size.width + x);
-            mixed[i] = second.pixels[i];
-        }
-    }
-    EXPECT_TRUE(showsSoon(host, child, size, mixed));
+    EXPECT_TRUE(showsSoon(host, child, size, overlaid(first, second, part)));
 
     // Another client paints over the window: the Expose brings our pixels back.
     listener.window = window.get();

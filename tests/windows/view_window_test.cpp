@@ -123,13 +123,7 @@ TEST(Win32View, TheWindowShowsWhatWasPresented)
     const PixelBuffer second = pattern(size, 99);
     const Rect part{200, 100, 200, 200};
     window->present(second, part);
-    std::vector<std::uint32_t> mixed = first.pixels;
-    for (int y = part.y; y < size.height; ++y) {
-        for (int x = part.x; x < size.width; ++x) {
-            mixed[static_cast<size_t>(y * size.width + x)] = second.pixels[static_cast<size_t>(y * size.width + x)];
-        }
-    }
-    EXPECT_TRUE(showsSoon(child, size, mixed));
+    EXPECT_TRUE(showsSoon(child, size, overlaid(first, second, part)));
     window.reset();
     EXPECT_FALSE(IsWindow(child));
     DestroyWindow(parent);
