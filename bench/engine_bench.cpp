@@ -100,14 +100,16 @@ void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t
 }
 
 // The LV2 edition through lilv, from the bundle in this build tree: the
-// 32-bit path behind the plug-in's run().
-void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// 32-bit path behind the plug-in's run(), with the meter outputs left out or
+// connected (as a host does for a UI).
+void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+            bool meters = false)
 {
     const std::vector<float> inLeft = samplesOf<float>(signal.left);
     const std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
-    Lv2Instance plugin(LUMPET_BENCH_LV2_BUNDLE, kSampleRate, kMovingFilter);
+    Lv2Instance plugin(LUMPET_BENCH_LV2_BUNDLE, kSampleRate, kMovingFilter, meters);
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         plugin.run(inLeft.data() + at, inRight.data() + at, outLeft.data(), outRight.data(),
                    static_cast<std::uint32_t>(blockSize));
@@ -224,6 +226,9 @@ void registerAll()
                                          });
             benchmark::RegisterBenchmark(("lv2" + suffix).c_str(), [=](benchmark::State& s) {
                 runLv2(s, *signal, blockSize);
+            });
+            benchmark::RegisterBenchmark(("lv2+meter" + suffix).c_str(), [=](benchmark::State& s) {
+                runLv2(s, *signal, blockSize, true);
             });
             benchmark::RegisterBenchmark(("vst3" + suffix).c_str(), [=](benchmark::State& s) {
                 runVst3(s, *signal, blockSize);

@@ -113,6 +113,12 @@ linux() {
     fi
     for file in $(bundle_files "$2"); do
         case $file in
+        # The UI module holds the view.
+        LumpetUI.so)
+            also_needs=$view_needs
+            elf_plugin "lv2/Lumpet.lv2/$file" lv2ui_descriptor
+            also_needs=
+            ;;
         *.so) elf_plugin "lv2/Lumpet.lv2/$file" lv2_descriptor ;;
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac

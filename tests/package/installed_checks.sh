@@ -34,7 +34,8 @@ echo "apt installed: $(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$work/apt.log" 
 # shellcheck disable=SC2086
 inside dpkg-query -L $packages | sed "/^$/d" | LC_ALL=C sort -u > "$work/files"
 
-x64="/usr/lib/vst/Lumpet64.so /usr/lib/vst3/$(vst3_module x86_64) /usr/lib/clap/Lumpet.clap"
+x64="/usr/lib/vst/Lumpet64.so /usr/lib/vst3/$(vst3_module x86_64) /usr/lib/clap/Lumpet.clap
+    /usr/lib/lv2/Lumpet.lv2/Lumpet.so /usr/lib/lv2/Lumpet.lv2/LumpetUI.so"
 x86="/usr/lib/vst/Lumpet32.so /usr/lib/vst3/$(vst3_module i386)"
 for loader in "/lib64/ld-linux-x86-64.so.2 $x64" "/lib/ld-linux.so.2 $x86"; do
     set -- $loader

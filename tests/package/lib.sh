@@ -17,7 +17,8 @@ bundle_files() {
 }
 
 # lv2_plugins FOLDER: lilv finds both plug-ins in FOLDER's Lumpet.lv2, each
-# from its own description file, with the same five factory presets.
+# from its own description file, with the same five factory presets and its
+# X11 UI in the bundle's LumpetUI.so.
 lv2_plugins() {
     need lv2info lilv-utils
     plain_presets=""
@@ -28,6 +29,10 @@ lv2_plugins() {
             fail "lv2info shows $uri in no bundle of $1: $info"
         echo "$info" | grep -qF "$1/Lumpet.lv2/${plugin#*:}" ||
             fail "lv2info reads $uri from no ${plugin#*:}: $info"
+        ui=$(echo "$info" | sed -n '/^[[:space:]]*UIs:/,/Bundle:/p')
+        echo "$ui" | grep -qx "[[:space:]]*$uri#ui" && echo "$ui" | grep -q "Class: *.*ui#X11UI$" &&
+            echo "$ui" | grep -qF "Binary: file://$1/Lumpet.lv2/LumpetUI.so" ||
+            fail "lv2info shows no X11 UI of $uri in $1/Lumpet.lv2/LumpetUI.so: $info"
         presets=$(echo "$info" | sed -n '/^[[:space:]]*Presets:/,/^[[:space:]]*$/p' |
             sed '1d; s/^[[:space:]]*//; /^$/d' | LC_ALL=C sort)
         [ "$(echo "$presets" | grep -c .)" = 5 ] || fail "$uri has presets [$presets], not five"
@@ -35,7 +40,7 @@ lv2_plugins() {
             fail "$uri has presets [$presets], Lumpet [$plain_presets]"
         plain_presets=$presets
     done
-    echo "lv2info finds Lumpet and Lumpet Key with their five presets in $1/Lumpet.lv2"
+    echo "lv2info finds Lumpet and Lumpet Key with their five presets and their UI in $1/Lumpet.lv2"
 }
 
 # The Linux module of the VST3 bundle for MACHINE (x86_64, i386, aarch64),
