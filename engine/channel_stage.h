@@ -4,13 +4,12 @@
 
 #include <cfloat>
 
+#include "engine/coefficients.h"
 #include "engine/engine.h"
 #include "engine/lanes.h"
 
 constexpr double kQuietThreshold = 1.18e-23;
 constexpr double kNoiseScale = 1.18e-17;
-constexpr double kMaxCutoff = 1.225;
-constexpr double kMinDamping = 0.001;
 // Far beyond any state audio drives the filter to (a stable filter keeps its
 // states within a few dozen times its input's peak) and far below overflow.
 constexpr double kFilterBound = 1e10;

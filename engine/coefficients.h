@@ -6,6 +6,9 @@
 #include <cmath>
 
 constexpr double kInverse44100 = 2.2675736961451248e-05;  // the double nearest 1/44100
+// The channel stage's clamps: the highest cutoff coefficient and the least damping.
+constexpr double kMaxCutoff = 1.225;
+constexpr double kMinDamping = 0.001;
 
 // The rate relative to 44.1 kHz, by which every time constant scales.
 inline double overallScaleOf(float sampleRate)

@@ -1,7 +1,8 @@
-// The LV2 edition under a fuzzed host: the descriptor by any index, an
-// instance at any sample rate (0, negative, NaN and infinite included), then
-// connect_port with any index onto the harness's buffers (one buffer for
-// several ports, in place and crosswise), control values of any float, runs
+// The LV2 edition under a fuzzed host: the descriptor by any index (Lumpet
+// or Lumpet Key), an instance at any sample rate (0, negative, NaN and
+// infinite included), then connect_port with any index onto the harness's
+// buffers (one buffer for several ports, in place and crosswise, the key on
+// an input or an output or left null), control values of any float, runs
 // of any length the buffers hold (0 included), activate and deactivate in any
 // order, and cleanup at the end. A crash, a sanitizer report, a write beyond
 // what a run may write, or a non-finite output from modest inputs ends the
@@ -21,9 +22,16 @@
 
 namespace {
 
-constexpr char kUri[] = "urn:hollowmere:lumpet";
 constexpr std::uint32_t kAudioPorts = 4;  // in_l, in_r, out_l, out_r
 constexpr std::uint32_t kPorts = kAudioPorts + 7;
+constexpr std::uint32_t kKeyPorts = kPorts + 2;  // Lumpet Key's key_l, key_r follow
+
+// The library's plug-ins by descriptor index, as their descriptions say.
+struct Plugin {
+    const char* uri;
+    std::uint32_t ports;
+};
+constexpr Plugin kPlugins[] = {{"urn:hollowmere:lumpet", kPorts}, {"urn:hollowmere:lumpet-key", kKeyPorts}};
 constexpr std::uint32_t kMaxFrames = 2048;
 constexpr std::uint32_t kLength = kMaxFrames + 8;  // guard samples past the largest run
 constexpr int kMaxSteps = 512;
@@ -51,21 +59,28 @@ struct Instance {
     const LV2_Descriptor* descriptor;
     LV2_Handle handle;
     FuzzInput& in;
-    float* port[kPorts] = {};  // what each port was last connected to
+    std::uint32_t ports;
+    float* port[kKeyPorts] = {};  // what each port was last connected to
     // Every finite input sample since the engine last started afresh (at
     // instantiate or activate) had a magnitude of at most 1e6.
     bool inputsModest = true;
 };
 
+// The audio ports: the main ones, and the key's of Lumpet Key.
+bool isAudio(const Instance& s, std::uint32_t port)
+{
+    return port < kAudioPorts || (port >= kPorts && port < s.ports);
+}
+
 void playConnect(Instance& s)
 {
     Buffers& b = buffers();
     const std::uint8_t pick = s.in.byte();
-    const std::uint32_t port = pick < 224 ? pick % (kPorts + 2) : s.in.u32();
+    const std::uint32_t port = pick < 224 ? pick % (s.ports + 2) : s.in.u32();
     const std::uint8_t target = s.in.byte();
-    float* data = nullptr;  // left so, a port is connected before the next run
+    float* data = nullptr;  // left so, a main port is connected before the next run
     if (target % 16 != 0) {
-        if (port < kAudioPorts) {
+        if (isAudio(s, port)) {
             data = b.audio[target % kAudioPorts].data();
         } else if (port < kPorts) {
             data = &b.control[target % (kPorts - kAudioPorts)];
@@ -75,13 +90,14 @@ void playConnect(Instance& s)
     }
     trace("connect_port(%u, %p)\n", port, static_cast<void*>(data));
     s.descriptor->connect_port(s.handle, port, data);
-    if (port < kPorts) {
+    if (port < s.ports) {
         s.port[port] = data;
     }
 }
 
 // Every port connected before a run, as a host must: those left unconnected
-// (or connected to null) get their own buffer.
+// (or connected to null) get their own buffer; the key's are optional and
+// may stay so.
 void connectAll(Instance& s)
 {
     Buffers& b = buffers();
@@ -95,7 +111,8 @@ void connectAll(Instance& s)
 
 bool feedsAnInput(const Instance& s, const float* buffer)
 {
-    return s.port[0] == buffer || s.port[1] == buffer;
+    return s.port[0] == buffer || s.port[1] == buffer ||
+           (s.ports == kKeyPorts && (s.port[kPorts] == buffer || s.port[kPorts + 1] == buffer));
 }
 
 bool feedsAnOutput(const Instance& s, const float* buffer)
@@ -195,7 +212,7 @@ void playOther(Instance& s)
         break;
     default: {
         const char* uris[] = {"http://lv2plug.in/ns/ext/state#interface",
-                              "http://lv2plug.in/ns/ext/worker#interface", "", kUri};
+                              "http://lv2plug.in/ns/ext/worker#interface", "", s.descriptor->URI};
         const char* uri = uris[s.in.byte() % 4];
         trace("extension_data(%s)\n", uri);
         if (s.descriptor->extension_data != nullptr) {
@@ -222,14 +239,16 @@ void playLv2(FuzzInput& in)
     const std::uint8_t indexPick = in.byte();
     const std::uint32_t index = indexPick < 240 ? 0 : indexPick < 248 ? indexPick - 240 : in.u32();
     const LV2_Descriptor* descriptor = descriptorOf(index);
-    if (index != 0) {
+    constexpr std::uint32_t kNumPlugins = sizeof kPlugins / sizeof kPlugins[0];
+    if (index >= kNumPlugins) {
         if (descriptor != nullptr) {
-            fail("a descriptor for an index other than 0");
+            fail("a descriptor for an index past the plug-ins");
         }
         return;
     }
-    if (descriptor == nullptr || std::strcmp(descriptor->URI, kUri) != 0) {
-        fail("no descriptor of urn:hollowmere:lumpet at index 0");
+    const Plugin& plugin = kPlugins[index];
+    if (descriptor == nullptr || std::strcmp(descriptor->URI, plugin.uri) != 0) {
+        fail("the descriptor at an index is not that plug-in's");
     }
 
     // Hosts pass a NULL-terminated list, maybe with features we do not use.
@@ -245,7 +264,7 @@ void playLv2(FuzzInput& in)
     }
     Buffers& b = buffers();
     std::fill(b.control, b.control + (kPorts - kAudioPorts), 0.5f);
-    Instance s{descriptor, handle, in};
+    Instance s{descriptor, handle, in, plugin.ports};
     for (int step = 0; step < kMaxSteps && !in.empty(); ++step) {
         switch (in.byte() % 6) {
         case 0:

@@ -80,9 +80,13 @@ def lv2(rate=44100.0, index=0):
     return bytes([1, pick, LV2_RATES[rate], 0])
 
 
-def connect(port, buffer):
-    """Port to audio buffer or control cell `buffer`; ports above 10 take the stray buffer."""
-    target = 4 + buffer if port < 4 else 7 + buffer if port < 11 else 1
+def connect(port, buffer, key=False):
+    """Port to audio buffer or control cell `buffer`; ports above 10 take the stray buffer, but
+    for Lumpet Key's key (key=True) ports 11 and 12 are audio too; buffer None connects null."""
+    if buffer is None:
+        return bytes([0, port, 0])
+    audio = port < 4 or (key and port in (11, 12))
+    target = 4 + buffer if audio else 7 + buffer if port < 11 else 1
     index = bytes([port]) if port < 13 else bytes([224]) + struct.pack("<I", port)
     return bytes([0]) + index + bytes([target])
 
@@ -115,7 +119,12 @@ LV2_SEEDS = {
     run(256),
     "lv2-activation-order": lv2() + DEACTIVATE + run(128) + ACTIVATE + ACTIVATE + run(128) +
     DEACTIVATE + DEACTIVATE + ACTIVATE + run(128, amplitude="1e300") + ACTIVATE + run(128),
-    "lv2-other-index": lv2(index=1),
+    "lv2-other-index": lv2(index=2),
+    # Lumpet Key: the key on the inputs, one key port left null, the key on the outputs, a port
+    # past the key.
+    "lv2-key": lv2(index=1) + ACTIVATE + connect(11, 0, key=True) + connect(12, 1, key=True) +
+    run(512) + connect(11, None) + run(300) + connect(11, 2, key=True) + connect(12, 3, key=True) +
+    run(256, inputs=4) + connect(13, 0) + run(64, inputs=4),
 }
 for name, rate in (("zero", 0.0), ("negative", -1.0), ("nan", "nan"), ("inf", "inf")):
     LV2_SEEDS[f"lv2-{name}-rate-long-run"] = lv2(rate) + ACTIVATE + control(2, 0.0) + control(3, 0.0) + \

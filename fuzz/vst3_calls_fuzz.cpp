@@ -27,6 +27,7 @@
 #include "fuzz/vst3_host_objects.h"
 #include "vst3/interface/component.h"
 #include "vst3/interface/controller.h"
+#include "vst3/interface/view.h"
 #include "vst3/interface/factory.h"
 #include "vst3/interface/processor.h"
 
@@ -341,8 +342,18 @@ void playController(Instance& s)
         break;
     default: {
         const char* names[] = {"editor", "", nullptr};
-        if (s.controller->createView(names[in.byte() % 3]) != nullptr) {
-            fail("a view from a plug-in without an editor");
+        const int pick = in.byte() % 3;
+        IPlugView* view = s.controller->createView(names[pick]);
+        if ((view != nullptr) != (pick == 0)) {
+            fail("a view for a name other than \"editor\", or none for it");
+        }
+        if (view != nullptr) {
+            // Asked and sized as a host's scan does; never attached, as no
+            // X server runs here.
+            view->isPlatformTypeSupported(in.byte() % 2 == 0 ? "X11EmbedWindowID" : "HWND");
+            ViewRect rect{};
+            view->getSize(&rect);
+            view->release();
         }
         break;
     }

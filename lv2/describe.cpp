@@ -180,6 +180,20 @@ std::string controlPort(std::uint32_t index, const ParameterInfo& info)
     return t;
 }
 
+std::string port(const Lv2Plugin& plugin, std::uint32_t index)
+{
+    const PortInfo& port = plugin.ports[index];
+    switch (port.role) {
+    case PortRole::Input:
+    case PortRole::Output:
+    case PortRole::Key:
+        return audioPort(plugin, index);
+    case PortRole::Control:
+        return controlPort(index, kParameterTable[port.slot]);
+    }
+    return "";
+}
+
 std::string description(const Lv2Plugin& plugin)
 {
     std::string t = kPrefixes;
@@ -209,10 +223,8 @@ std::string description(const Lv2Plugin& plugin)
          "    lv2:port";
     const char* separator = " [\n";
     for (std::uint32_t index = 0; index < plugin.numPorts; ++index) {
-        const PortInfo& port = plugin.ports[index];
         t += separator;
-        t += port.role == PortRole::Control ? controlPort(index, kParameterTable[port.slot])
-                                            : audioPort(plugin, index);
+        t += port(plugin, index);
         separator = " , [\n";
     }
     t += " .\n";

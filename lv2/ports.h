@@ -66,12 +66,14 @@ inline constexpr PortInfo kKeyPorts[] = {
     {PortRole::Key, 1, "key_r", "Key Right"},
 };
 
-// Sessions and presets name ports by symbol and hosts connect them by index:
-// a section is only ever appended, after all that a plug-in has had.
-inline constexpr auto kLumpetPorts = portList(kAudioPorts, kControlPorts.ports);
-inline constexpr auto kLumpetKeyPorts = portList(kAudioPorts, kControlPorts.ports, kKeyPorts);
+// Every plug-in's first ports. Sessions and presets name ports by symbol and
+// hosts connect them by index: a section is only ever appended, after all
+// that a plug-in has had.
+inline constexpr auto kBasePorts = portList(kAudioPorts, kControlPorts.ports);
+inline constexpr auto kLumpetPorts = portList(kBasePorts.ports);
+inline constexpr auto kLumpetKeyPorts = portList(kBasePorts.ports, kKeyPorts);
 
-// Plain Lumpet's first ports, which its tests and hosts name by index.
+// The base ports that tests and hosts name by index.
 enum Lv2Port : std::uint32_t {
     kPortInLeft = 0,
     kPortInRight,
@@ -157,15 +159,18 @@ constexpr bool pluginsAreWellFormed()
             return false;
         }
     }
-    for (std::uint32_t i = 0; i < kLumpetLv2.numPorts; ++i) {
-        if (kLumpetLv2.ports[i].role != kLumpetKeyLv2.ports[i].role ||
-            !sameText(kLumpetLv2.ports[i].symbol, kLumpetKeyLv2.ports[i].symbol)) {
-            return false;
+    for (const Lv2Plugin& plugin : kLv2Plugins) {
+        for (std::uint32_t i = 0; i < kBasePorts.size; ++i) {
+            if (plugin.numPorts < kBasePorts.size || plugin.ports[i].role != kBasePorts.ports[i].role ||
+                !sameText(plugin.ports[i].symbol, kBasePorts.ports[i].symbol)) {
+                return false;
+            }
         }
     }
-    return kLumpetLv2.ports[kPortInLeft].role == PortRole::Input &&
-           kLumpetLv2.ports[kPortOutRight].role == PortRole::Output &&
-           kLumpetLv2.ports[controlPort(kAttack)].role == PortRole::Control;
+    return kBasePorts.ports[kPortInLeft].role == PortRole::Input &&
+           kBasePorts.ports[kPortOutRight].role == PortRole::Output &&
+           kBasePorts.ports[controlPort(kAttack)].role == PortRole::Control &&
+           kBasePorts.size == controlPort(kOutput) + 1u;
 }
 static_assert(pluginsAreWellFormed(),
-              "each port once; Lumpet Key begins with Lumpet's ports, Lumpet with the indices above");
+              "each port once; every plug-in begins with the base ports, at the indices above");

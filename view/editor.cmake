@@ -32,7 +32,6 @@ add_library(lumpet_editor STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/knob.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/trace.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/response_view.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/png.cpp
     ${font_data}
 )
 set_target_properties(lumpet_editor PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -40,8 +39,10 @@ target_compile_options(lumpet_editor PRIVATE -fno-exceptions)
 target_include_directories(lumpet_editor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(lumpet_editor PUBLIC lumpet_common lumpet_engine)
 
-# The fixed moment the snapshot tool draws, shared with the tests.
-add_library(lumpet_view_snapshot STATIC ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/fixed_state.cpp)
+# The fixed moment the snapshot tool draws, shared with the tests and the
+# bench, and the PNG writer (no module carries it).
+add_library(lumpet_view_snapshot STATIC ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/fixed_state.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/png.cpp)
 target_link_libraries(lumpet_view_snapshot PUBLIC lumpet_editor)
 add_executable(view-snapshot ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/view_snapshot.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/demo_moment.cpp)

@@ -1,7 +1,9 @@
 #include "view/editor.h"
 
+#include <cfloat>
 #include <cmath>
 
+#include "engine/coefficients.h"
 #include "engine/response.h"
 #include "view/canvas.h"
 #include "view/drag.h"
@@ -19,6 +21,29 @@ constexpr std::uint32_t kDoubleClickMs = 400;
 constexpr double kWheelStep = 0.01, kFineWheelStep = 0.001;
 
 enum class Press { none, drag, reset };
+
+// The value clipped to low..high; a NaN, being neither, gives `otherwise`.
+float within(float value, float low, float high, float otherwise)
+{
+    return value >= low ? (value <= high ? value : high) : value < low ? low : otherwise;
+}
+
+// A point as the view takes it: each value within the range the engine keeps
+// it in (a NaN at its resting end), a rate only when it is one, at most the
+// frames a point stands for, so that no drawing meets a number it cannot
+// place. The engine's own points pass unchanged; an LV2 host's ports may
+// carry anything.
+MeterPoint sanePoint(MeterPoint p)
+{
+    for (int c = 0; c < 2; ++c) {
+        p.envelope[c] = within(p.envelope[c], 0.0f, FLT_MAX, 0.0f);
+        p.cutoff[c] = within(p.cutoff[c], 0.0f, static_cast<float>(kMaxCutoff), 0.0f);
+        p.damping[c] = within(p.damping[c], static_cast<float>(kMinDamping), 1.0f, 1.0f);
+    }
+    p.sampleRate = p.sampleRate > 0.0f && p.sampleRate <= 1e7f ? p.sampleRate : 0.0f;  // 0: not known
+    p.frames = p.frames < static_cast<std::uint32_t>(kMeterFrames) ? p.frames : kMeterFrames;
+    return p;
+}
 
 }  // namespace
 
@@ -281,9 +306,10 @@ void Editor::hostValue(ParameterIndex index, float value)
     }
 }
 
-void Editor::meter(const MeterPoint& point)
+void Editor::meter(const MeterPoint& taken)
 {
     State& s = *state;
+    const MeterPoint point = sanePoint(taken);
     if (s.trace.add(point)) {
         s.dirty = s.dirty.united(s.layout.trace);
     }

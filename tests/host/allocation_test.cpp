@@ -171,25 +171,20 @@ TEST(Processing, TheCounterSeesThePlugInsOwnAllocations)
 #ifdef LUMPET_LV2_LIBRARY
 namespace {
 
-// The LV2 edition's descriptor, from its library as a host loads it.
-const LV2_Descriptor* lv2Descriptor()
+// The LV2 edition's descriptor at this index, from its library as a host loads it.
+const LV2_Descriptor* lv2Descriptor(std::uint32_t index)
 {
-    static const LV2_Descriptor* const descriptor = []() -> const LV2_Descriptor* {
+    static const LV2_Descriptor_Function entry = []() -> LV2_Descriptor_Function {
         void* library = dlopen(LUMPET_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        void* entry = library != nullptr ? dlsym(library, "lv2_descriptor") : nullptr;
-        return entry != nullptr ? reinterpret_cast<LV2_Descriptor_Function>(entry)(0) : nullptr;
+        void* found = library != nullptr ? dlsym(library, "lv2_descriptor") : nullptr;
+        return reinterpret_cast<LV2_Descriptor_Function>(found);
     }();
-    return descriptor;
+    return entry != nullptr ? entry(index) : nullptr;
 }
 
-}  // namespace
-
-// Runs of every length up to more than the engine's run of frames, in place
-// and apart, with any control value between runs (NaN and infinities too),
-// ports connected anew and the instance deactivated and activated again.
-TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
+// One instance of the descriptor's plug-in through 2400 runs: see below.
+void runWithoutAllocating(const LV2_Descriptor* d, bool keyed)
 {
-    const LV2_Descriptor* d = lv2Descriptor();
     ASSERT_NE(d, nullptr) << LUMPET_LV2_LIBRARY;
     const LV2_Feature* const noFeatures[] = {nullptr};
     heapCalls = 0;
@@ -205,6 +200,7 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
     const float values[] = {0.0f, 0.3f, 1.0f, -2.0f, 7.0f, std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity()};
     const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
+    const std::uint32_t ports = keyed ? 13 : 11;
     EXPECT_EQ(callsDuring([&] { d->activate(instance); }).heap, 0);
     int run = 0;
     for (int round = 0; round < 300; ++round) {
@@ -216,6 +212,7 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
             }
             controls[run % 7] = values[run % 7 == 6 ? run % 3 : (run / 7) % 7];
             const bool inPlace = run % 3 == 0;
+            const int key = run % 3;  // null, the inputs crosswise, the outputs
             const Calls connecting = callsDuring([&] {
                 d->connect_port(instance, 0, inL.data());
                 d->connect_port(instance, 1, inR.data());
@@ -224,7 +221,11 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
                 for (std::uint32_t port = 4; port < 11; ++port) {
                     d->connect_port(instance, port, &controls[port - 4]);
                 }
-                d->connect_port(instance, 11, controls);
+                if (keyed) {
+                    d->connect_port(instance, 11, key == 0 ? nullptr : key == 1 ? inR.data() : outL.data());
+                    d->connect_port(instance, 12, key == 0 ? nullptr : key == 1 ? inL.data() : outR.data());
+                }
+                d->connect_port(instance, ports, controls);
                 d->connect_port(instance, 0xFFFFFFFFu, controls);
             });
             const Calls running = callsDuring([&] { d->run(instance, frames); });
@@ -242,6 +243,20 @@ TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
     }
     d->deactivate(instance);
     d->cleanup(instance);
+}
+
+}  // namespace
+
+// Runs of every length up to more than the engine's run of frames, in place
+// and apart, with any control value between runs (NaN and infinities too),
+// ports connected anew and the instance deactivated and activated again;
+// Lumpet Key's key ports left null, on the inputs and on the outputs.
+TEST(Lv2Processing, RunConnectActivateAndDeactivateNeitherAllocateNorFree)
+{
+    for (const std::uint32_t index : {0u, 1u}) {
+        SCOPED_TRACE(index == 0 ? "Lumpet" : "Lumpet Key");
+        runWithoutAllocating(lv2Descriptor(index), index == 1);
+    }
 }
 #endif
 

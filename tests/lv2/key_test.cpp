@@ -2,6 +2,7 @@
 // unconnected one a silent key, while the filter processes the input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>

@@ -267,6 +267,40 @@ TEST_F(EditorFixture, TraceScrollsWithThePublishedPointsAndRestsWithout)
     EXPECT_TRUE(editor.render().empty());
 }
 
+TEST_F(EditorFixture, PointsOutOfEveryRangeDrawOnlyInTheirPanelsAtTheirLimits)
+{
+    // What an LV2 host's output ports may hand over: not numbers, infinities,
+    // values past the engine's clamps, no rate, too many frames.
+    const float nan = std::nanf(""), inf = INFINITY;
+    const MeterPoint odd[] = {
+        {{inf, inf}, {nan, nan}, {nan, nan}, nan, 4000000000u},
+        {{inf, 5.0f}, {-1.0f, 9.0f}, {0.0f, -3.0f}, -48000.0f, kMeterFrames},
+        {{inf, nan}, {inf, -inf}, {inf, -inf}, inf, kMeterFrames},
+    };
+    Editor editor(host, 1.0);
+    const Layout l = layoutAt(1.0);
+    editor.render();
+    const std::vector<std::uint32_t> before = editor.pixels().pixels;
+    for (int i = 0; i < 200; ++i) {
+        editor.meter(odd[i % 3]);
+    }
+    const Rect drawn = editor.render();
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_TRUE(covers(l.trace.united(l.response), drawn));
+    const PixelBuffer& p = editor.pixels();
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (!l.trace.contains(x, y) && !l.response.contains(x, y)) {
+                ASSERT_EQ(p.pixels[static_cast<std::size_t>(y) * p.width + x],
+                          before[static_cast<std::size_t>(y) * p.width + x])
+                    << "at " << x << ", " << y;
+            }
+        }
+    }
+    // An infinite envelope fills its column.
+    EXPECT_GE(envelopePixels(editor, l.traceArea, l.traceArea.x + l.traceArea.width - 3), l.traceArea.height / 2);
+}
+
 // The mean row of a colour's pixels in one column of the trace's plot, as a
 // fraction of the plot's height from its top; -1 when none.
 double rowOf(const Editor& editor, const Rect& area, int column, std::uint32_t colour)

@@ -1,19 +1,8 @@
 # The view's window in a real X server of its own (tests/support/with-xvfb):
 # the events, both blit paths, and the whole view as a host opens it; then
 # the same program under valgrind. On Windows the Win32 window under wine.
-set(LUMPET_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
-# Until the tree has its real editor (view/editor.cmake), a stand-in with
-# just enough of one for the window to carry: drop this once it is there.
-if(NOT TARGET lumpet_editor)
-    add_library(lumpet_editor STATIC ${CMAKE_CURRENT_LIST_DIR}/editor_stand_in.cpp)
-    target_include_directories(lumpet_editor PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(lumpet_editor PUBLIC lumpet_common)
-endif()
+# LUMPET_WITH_XVFB and X11::Xtst come from tests/CMakeLists.txt.
 if(NOT WIN32)
-    find_package(X11 REQUIRED)
-    if(NOT X11_XTest_FOUND)
-        message(FATAL_ERROR "libXtst is missing (Debian: libxtst-dev)")
-    endif()
     add_executable(view_window_tests
         ${CMAKE_CURRENT_LIST_DIR}/x11_fixture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/x11_window_test.cpp
@@ -23,7 +12,9 @@ if(NOT WIN32)
     target_link_libraries(view_window_tests PRIVATE lumpet_view X11::Xtst GTest::gtest_main)
     add_test(NAME ${LUMPET_NAME}.view_window
         COMMAND ${LUMPET_WITH_XVFB} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:view_window_tests>)
-    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    # valgrind runs no program under an emulator, nor one built with a sanitizer
+    # (the sanitizer tree watches the same program itself).
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize=[a-z,]*address")
         find_program(VALGRIND valgrind REQUIRED)
         add_test(NAME ${LUMPET_NAME}.view_window_under_valgrind
             COMMAND ${LUMPET_WITH_XVFB} ${VALGRIND} -q --error-exitcode=1 --leak-check=full
@@ -31,12 +22,10 @@ if(NOT WIN32)
                     $<TARGET_FILE:view_window_tests>)
     endif()
 else()
-    # Under wine (tests/windows/wine-run), which makes real windows only with
-    # an X server: it keeps the one with-xvfb gives it.
+    # Under wine (tests/windows/wine-run), whose null graphics driver keeps
+    # windows and their pixels with no display.
     add_executable(view_window_tests ${PROJECT_SOURCE_DIR}/tests/windows/view_window_test.cpp)
     target_include_directories(view_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(view_window_tests PRIVATE lumpet_view GTest::gtest_main)
-    add_test(NAME ${LUMPET_NAME}.view_window
-        COMMAND ${LUMPET_WITH_XVFB} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:view_window_tests>)
-    set_tests_properties(${LUMPET_NAME}.view_window PROPERTIES ENVIRONMENT LUMPET_WINE_DISPLAY=keep)
+    add_test(NAME ${LUMPET_NAME}.view_window COMMAND view_window_tests)
 endif()

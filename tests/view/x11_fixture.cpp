@@ -53,11 +53,24 @@ X11Host::~X11Host()
     XCloseDisplay(dpy);
 }
 
-Window X11Host::makeParent()
+Window X11Host::makeParent(bool argb)
 {
     const int screen = DefaultScreen(dpy);
-    const Window parent = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), kParentX, kParentY, kParentWidth,
-                                              kParentHeight, 0, BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+    Window parent = 0;
+    XVisualInfo info{};
+    if (argb) {
+        if (!XMatchVisualInfo(dpy, screen, 32, TrueColor, &info)) {
+            ADD_FAILURE() << "the X server has no depth-32 visual";
+            return 0;
+        }
+        XSetWindowAttributes attributes{};
+        attributes.colormap = XCreateColormap(dpy, RootWindow(dpy, screen), info.visual, AllocNone);
+        parent = XCreateWindow(dpy, RootWindow(dpy, screen), kParentX, kParentY, kParentWidth, kParentHeight, 0, 32,
+                               InputOutput, info.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    } else {
+        parent = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), kParentX, kParentY, kParentWidth, kParentHeight, 0,
+                                     BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+    }
     XMapWindow(dpy, parent);
     XSync(dpy, False);
     parents.push_back(parent);
@@ -115,7 +128,7 @@ bool X11Host::viewable(Window window)
     return attributes.map_state == IsViewable;
 }
 
-std::vector<std::uint32_t> X11Host::pixels(Window window, Size size)
+std::vector<std::uint32_t> X11Host::pixels(Window window, Size size, bool alpha)
 {
     std::vector<std::uint32_t> result;
     XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(size.width),
@@ -127,20 +140,22 @@ std::vector<std::uint32_t> X11Host::pixels(Window window, Size size)
     result.reserve(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
-            result.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu);
+            result.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & (alpha ? 0xffffffffu : 0xffffffu));
         }
     }
     XDestroyImage(image);
     return result;
 }
 
-void X11Host::scribble(Window window, Size size)
+void X11Host::scribble(Window window, Size size, bool expose)
 {
     const GC gc = XCreateGC(dpy, window, 0, nullptr);
     XSetForeground(dpy, gc, 0x00ff00ff);
     XFillRectangle(dpy, window, gc, 0, 0, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
     XFreeGC(dpy, gc);
-    XClearArea(dpy, window, 0, 0, 0, 0, True);  // no background: only the Expose
+    if (expose) {
+        XClearArea(dpy, window, 0, 0, 0, 0, True);  // no background: only the Expose
+    }
     XSync(dpy, False);
 }
 

@@ -18,7 +18,7 @@ public:
     // Where the parent sits on the screen: input is faked in screen
     // coordinates, events arrive in the child's.
     static constexpr int kParentX = 50, kParentY = 40;
-    static constexpr int kParentWidth = 900, kParentHeight = 500;
+    static constexpr int kParentWidth = 1000, kParentHeight = 600;
 
     X11Host();
     ~X11Host();
@@ -26,7 +26,8 @@ public:
     Display* display() const { return dpy; }
     // Mapped, kParentWidth x kParentHeight, all at one place: the newest
     // covers the others, whose pixels the server then no longer keeps.
-    Window makeParent();
+    // With `argb`, on a depth-32 TrueColor visual (as compositing hosts have).
+    Window makeParent(bool argb = false);
     void destroyWindow(Window window);
 
     // The parent's children, and one window's parent, size and map state.
@@ -35,9 +36,11 @@ public:
     Size sizeOf(Window window);
     bool viewable(Window window);
 
-    // Pixels of `window` as 0x00RRGGBB, rows top to bottom.
-    std::vector<std::uint32_t> pixels(Window window, Size size);
-    void scribble(Window window, Size size);  // paints over it and asks for an Expose
+    // Pixels of `window` as 0x00RRGGBB, rows top to bottom; with `alpha`
+    // as the server holds them, the alpha bits of a depth-32 window included.
+    std::vector<std::uint32_t> pixels(Window window, Size size, bool alpha = false);
+    // Paints over it, and with `expose` asks the server for an Expose.
+    void scribble(Window window, Size size, bool expose = true);
 
     // Fake input at the child's coordinates (the child sits at 0,0 of the parent).
     void moveTo(int x, int y);

@@ -3,17 +3,18 @@
 // GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
-
-#include <X11/Xatom.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "tests/view/test_pattern.h"
 #include "tests/view/x11_fixture.h"
 #include "view/platform/window.h"
 #include "view/platform/x11_image.h"
@@ -36,20 +37,6 @@ struct RecordingListener final : WindowListener {
     }
     void timer() override {}
 };
-
-PixelBuffer pattern(Size size, std::uint32_t seed)
-{
-    PixelBuffer buffer;
-    buffer.width = size.width;
-    buffer.height = size.height;
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            buffer.pixels.push_back(((static_cast<std::uint32_t>(x) * 7u + seed) & 0xffu) << 16 |
-                                    ((static_cast<std::uint32_t>(y) * 3u) & 0xffu) << 8 | ((x ^ y) & 0xff));
-        }
-    }
-    return buffer;
-}
 
 // The view's connection and the host's are not ordered with each other: a
 // blit sent (and flushed, not synced) shows once the server has got to it.
@@ -99,6 +86,9 @@ TEST_F(X11Test, PointerEventsArriveAsTheServerSendsThem)
         SCOPED_TRACE("step " + std::to_string(i));
         listener.events.clear();
         steps[i].act();
+        // What a host's run loop waits on: the connection's fd wakes it.
+        pollfd ready{window->eventFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 2000), 1) << "the event fd did not become readable";
         const size_t want = steps[i].expected.size();
         ASSERT_TRUE(X11Host::waitFor([&] { window->pump(); }, [&] { return listener.events.size() >= want; }));
         // Nothing more arrives for the step (the server sends a step's events together).
@@ -206,14 +196,7 @@ TEST_P(X11Blit, TheServerShowsWhatWasPresented)
     const PixelBuffer second = pattern(size, 99);
     const Rect part{200, 100, 200, 200};
     window->present(second, part);
-    std::vector<std::uint32_t> mixed = first.pixels;
-    for (int y = part.y; y < size.height; ++y) {
-        for (int x = part.x; x < size.width; ++x) {
-            const size_t i = static_cast<size_t>(y * size.width + x);
-            mixed[i] = second.pixels[i];
-        }
-    }
-    EXPECT_TRUE(showsSoon(host, child, size, mixed));
+    EXPECT_TRUE(showsSoon(host, child, size, overlaid(first, second, part)));
 
     // Another client paints over the window: the Expose brings our pixels back.
     listener.window = window.get();
@@ -231,6 +214,27 @@ TEST_P(X11Blit, TheServerShowsWhatWasPresented)
     const PixelBuffer third = pattern(bigger, 5);
     window->present(third, Rect{0, 0, bigger.width, bigger.height});
     EXPECT_TRUE(showsSoon(host, child, bigger, third.pixels));
+}
+
+// A host whose window is ARGB (depth 32): our child shares its visual, and
+// every pixel goes up opaque, or a compositor would show the view see-through.
+TEST_P(X11Blit, AnArgbParentGetsOpaquePixels)
+{
+    const Window parent = host.makeParent(true);
+    ASSERT_TRUE(parent);
+    const Size size{200, 120};
+    RecordingListener listener;
+    auto window = PlatformWindow::open(parent, size, listener);
+    ASSERT_TRUE(window);
+    const PixelBuffer shown = pattern(size, 17);
+    window->present(shown, Rect{0, 0, size.width, size.height});
+    std::vector<std::uint32_t> opaque = shown.pixels;
+    for (std::uint32_t& p : opaque) {
+        p |= 0xff000000u;
+    }
+    EXPECT_TRUE(X11Host::waitFor([] {}, [&] {
+        return host.pixels(static_cast<Window>(window->handle()), size, true) == opaque;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, X11Blit, ::testing::Values(true, false),

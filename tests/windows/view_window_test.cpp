@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/view/recording_host.h"
+#include "tests/view/test_pattern.h"
 #include "view/platform/window.h"
 #include "view/view.h"
 
@@ -25,8 +26,9 @@ HWND makeParent()
         wc.lpszClassName = "TestHostWindow";
         registered = RegisterClassA(&wc) != 0;
     }
-    return CreateWindowExA(0, "TestHostWindow", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 900,
-                           500, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    // Away from the screen's corner: screen and client coordinates differ a lot.
+    return CreateWindowExA(0, "TestHostWindow", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 300, 200,
+                           900, 500, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // The host's message loop for `ms`; counts the timer messages `child` got.
@@ -89,20 +91,6 @@ bool showsSoon(HWND window, Size size, const std::vector<std::uint32_t>& want)
     return false;
 }
 
-PixelBuffer pattern(Size size, std::uint32_t seed)
-{
-    PixelBuffer buffer;
-    buffer.width = size.width;
-    buffer.height = size.height;
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            buffer.pixels.push_back(((static_cast<std::uint32_t>(x) * 7u + seed) & 0xffu) << 16 |
-                                    ((static_cast<std::uint32_t>(y) * 3u) & 0xffu) << 8 | ((x ^ y) & 0xff));
-        }
-    }
-    return buffer;
-}
-
 struct QuietListener final : WindowListener {
     void pointer(const PointerEvent&) override {}
     void exposed() override {}
@@ -135,13 +123,7 @@ TEST(Win32View, TheWindowShowsWhatWasPresented)
     const PixelBuffer second = pattern(size, 99);
     const Rect part{200, 100, 200, 200};
     window->present(second, part);
-    std::vector<std::uint32_t> mixed = first.pixels;
-    for (int y = part.y; y < size.height; ++y) {
-        for (int x = part.x; x < size.width; ++x) {
-            mixed[static_cast<size_t>(y * size.width + x)] = second.pixels[static_cast<size_t>(y * size.width + x)];
-        }
-    }
-    EXPECT_TRUE(showsSoon(child, size, mixed));
+    EXPECT_TRUE(showsSoon(child, size, overlaid(first, second, part)));
     window.reset();
     EXPECT_FALSE(IsWindow(child));
     DestroyWindow(parent);
@@ -214,7 +196,8 @@ TEST(Win32View, OpensAsAChildTicksAndTakesADrag)
     EXPECT_EQ(edits.calls.back().kind, 'e');
     EXPECT_EQ(edits.calls, referenceEdits.calls);
 
-    // Shift held: a finer step.
+    // Shift held: a finer step (later than a double click's interval).
+    runLoop(600);
     edits.calls.clear();
     PostMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x, y));
     PostMessageA(child, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(x, y - 20));
@@ -223,9 +206,60 @@ TEST(Win32View, OpensAsAChildTicksAndTakesADrag)
     ASSERT_EQ(edits.calls.size(), 3u);
     EXPECT_GT(edits.calls[1].value, referenceEdits.calls[referenceEdits.calls.size() - 2].value);
     EXPECT_LT(edits.calls[1].value - referenceEdits.calls[referenceEdits.calls.size() - 2].value, 0.02f);
+    reference.pointer({PointerKind::press, x, y, 0, true, time + 1000});
+    reference.pointer({PointerKind::move, x, y - 20, 0, true, time + 1000});
+    reference.pointer({PointerKind::release, x, y - 20, 0, true, time + 1000});
+
+    // Two quick clicks: a reset to the default, from the messages' times.
+    runLoop(600);
+    edits.calls.clear();
+    referenceEdits.calls.clear();
+    for (int i = 0; i < 2; ++i) {
+        PostMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        PostMessageA(child, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        reference.pointer({PointerKind::press, x, y, 0, false, time + 2000 + 10u * i});
+        reference.pointer({PointerKind::release, x, y, 0, false, time + 2005 + 10u * i});
+    }
+    runLoop(50);
+    EXPECT_EQ(edits.calls, referenceEdits.calls);
+    ASSERT_EQ(edits.calls.size(), 3u);
+    EXPECT_EQ(edits.calls[1].value, kParameterTable[edits.calls[1].index].defaultValue);
+
+    // The wheel, in screen coordinates and in notches of 120 (two halves make
+    // one): one gesture, ended when the pointer leaves.
+    edits.calls.clear();
+    referenceEdits.calls.clear();
+    POINT at{x, y};
+    ClientToScreen(child, &at);
+    for (const short delta : {120, 60, 60, -120}) {
+        PostMessageA(child, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y));
+    }
+    PostMessageA(child, WM_MOUSELEAVE, 0, 0);
+    for (const int steps : {1, 1, -1}) {
+        reference.pointer({PointerKind::wheel, x, y, steps, false, time + 3000});
+    }
+    reference.pointer({PointerKind::leave, -1, -1, 0, false, time + 3000});
+    runLoop(50);
+    EXPECT_EQ(edits.calls, referenceEdits.calls);
+    ASSERT_EQ(edits.calls.size(), 5u);
 
     view.close();
     EXPECT_FALSE(IsWindow(child));
+    DestroyWindow(parent);
+}
+
+// The parent's DPI (96 under wine: 100 %), or LUMPET_VIEW_SCALE over it.
+TEST(Win32View, SystemScaleFromTheParentOrTheOverride)
+{
+    const HWND parent = makeParent();
+    const auto parentHandle = reinterpret_cast<std::uintptr_t>(parent);
+    _putenv("LUMPET_VIEW_SCALE=");
+    EXPECT_DOUBLE_EQ(PlatformWindow::systemScale(parentHandle), 1.0);
+    _putenv("LUMPET_VIEW_SCALE=1.75");
+    EXPECT_DOUBLE_EQ(PlatformWindow::systemScale(parentHandle), 1.75);
+    _putenv("LUMPET_VIEW_SCALE=9");
+    EXPECT_DOUBLE_EQ(PlatformWindow::systemScale(parentHandle), 1.0);
+    _putenv("LUMPET_VIEW_SCALE=");
     DestroyWindow(parent);
 }
 

@@ -63,6 +63,9 @@ X11Image::X11Image(Display* display_, Visual* visual, int depth, Size size, bool
         }
     }
     if (image) {
+        if (depth == 32) {
+            opaque = static_cast<std::uint32_t>(~(image->red_mask | image->green_mask | image->blue_mask));
+        }
         direct = image->bits_per_pixel == 32 && image->byte_order == nativeByteOrder() &&
                  image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff;
     }
@@ -124,15 +127,22 @@ void X11Image::copyIn(const PixelBuffer& pixels, Rect area)
     for (int y = area.y; y < area.y + area.height; ++y) {
         const std::uint32_t* from = pixels.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + area.x;
         if (direct) {
-            std::memcpy(image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line) + static_cast<size_t>(area.x) * 4,
-                        from, static_cast<size_t>(area.width) * 4);
+            char* to = image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line) + static_cast<size_t>(area.x) * 4;
+            if (opaque == 0) {
+                std::memcpy(to, from, static_cast<size_t>(area.width) * 4);
+                continue;
+            }
+            for (int x = 0; x < area.width; ++x) {
+                const std::uint32_t p = from[x] | opaque;
+                std::memcpy(to + static_cast<size_t>(x) * 4, &p, 4);
+            }
             continue;
         }
         for (int x = 0; x < area.width; ++x) {
             const std::uint32_t p = from[x];
             XPutPixel(image, area.x + x, y,
                       toMask((p >> 16) & 0xff, image->red_mask) | toMask((p >> 8) & 0xff, image->green_mask) |
-                          toMask(p & 0xff, image->blue_mask));
+                          toMask(p & 0xff, image->blue_mask) | opaque);
         }
     }
 }

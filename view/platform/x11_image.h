@@ -4,6 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <cstdint>
 #include <X11/extensions/XShm.h>
 
 #include "view/editor.h"
@@ -31,4 +32,7 @@ private:
     XShmSegmentInfo shm{};
     bool shmAttached = false;
     bool direct = false;  // the server's format is ours: rows are copied as they are
+    // A depth-32 (ARGB) window's alpha bits, set in every pixel: a compositor
+    // would show 0 there as transparent.
+    std::uint32_t opaque = 0;
 };

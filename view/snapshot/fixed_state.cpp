@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/plain_math.h"
-#include "view/png.h"
+#include "view/snapshot/png.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "view/editor.h"
-#include "view/png.h"
 #include "view/snapshot/demo_moment.h"
 #include "view/snapshot/fixed_state.h"
 #include "view/snapshot/no_host.h"
+#include "view/snapshot/png.h"
 
 namespace {
 

@@ -11,7 +11,10 @@
 # channels 3 and 4 it feeds to the key ports: keyed by the input itself it
 # agrees with lumpet-render; a burst in the key moves the output from the
 # burst on, against a silent key, which differs from the input as key.
-# Usage: lv2_render.sh lv2apply|lv2apply-key|ffmpeg|ecasound|lv2file BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
+# ffmpeg-key: ffmpeg's lv2 filter renders Lumpet Key from a stereo file as
+# lv2apply does with a silent key (after a silent lead-in, so that their
+# block sizes do not show).
+# Usage: lv2_render.sh lv2apply|lv2apply-key|ffmpeg|ffmpeg-key|ecasound|lv2file BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -20,10 +23,14 @@ program=$host
 case $host in
 lv2apply) package=lilv-utils ;;
 lv2apply-key) package=lilv-utils program=lv2apply ;;
+ffmpeg-key) package=ffmpeg program=ffmpeg ;;
 ffmpeg | ecasound | lv2file) package=$host ;;
-*) fail "no host $host (lv2apply, lv2apply-key, ffmpeg, ecasound or lv2file)" ;;
+*) fail "no host $host (lv2apply, lv2apply-key, ffmpeg, ffmpeg-key, ecasound or lv2file)" ;;
 esac
 command -v "$program" > /dev/null 2>&1 || host_missing "$program" "$package"
+if [ "$host" = ffmpeg-key ]; then
+    command -v lv2apply > /dev/null 2>&1 || host_missing lv2apply lilv-utils
+fi
 use_render_tools "$3" "$4"
 private_home
 install_bundle "$2"
@@ -33,7 +40,9 @@ install_bundle "$2"
 # 0.6 at every block size here: ecasound and lv2file cut their output off
 # at 1, float or not.
 settings="release=0.6 basefrq=0.4 movefrq=0.8 baseres=0.35 moveres=0.7"
-"$check" input "$work/input.wav" 0 > /dev/null
+lead_in=0
+[ "$host" != ffmpeg-key ] || lead_in=8192
+"$check" input "$work/input.wav" "$lead_in" > /dev/null
 # run PROGRAM ARGUMENT...: the host's render, its words kept for a failure.
 run() {
     "$@" > "$work/host.log" 2>&1 || { cat "$work/host.log"; fail "$1 failed"; }
@@ -67,6 +76,19 @@ lv2apply-key)
     printf 'lv2apply, Lumpet Key, a silent key against the input as key: '
     "$check" differs "$work/host-silent.wav" "$work/host-input.wav" 0.01 ||
         fail "a silent key renders as the input keying itself"
+    ;;
+ffmpeg-key)
+    filter='lv2=p=urn\\:hollowmere\\:lumpet-key:c='$(echo "$settings" | tr ' ' '|')
+    run ffmpeg -nostdin -hide_banner -loglevel error -i "$work/input.wav" -af "$filter" \
+        -c:a pcm_f32le "$work/host.wav"
+    controls=""
+    for setting in $settings; do controls="$controls -c ${setting%=*} ${setting#*=}"; done
+    "$check" key "$work/silent.wav" silent "$lead_in" > /dev/null
+    "$check" join "$work/input.wav" "$work/silent.wav" "$work/silent-keyed.wav"
+    # shellcheck disable=SC2086
+    run lv2apply -i "$work/silent-keyed.wav" -o "$work/lv2apply.wav" $controls urn:hollowmere:lumpet-key
+    printf 'ffmpeg, Lumpet Key from a stereo file, against lv2apply with a silent key: '
+    "$check" compare "$work/host.wav" "$work/lv2apply.wav" 2ulp || fail "ffmpeg does not give a silent key"
     ;;
 ffmpeg)
     # ffmpeg's lv2 filter runs the plug-in once on each piece of audio the

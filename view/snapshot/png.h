@@ -1,5 +1,6 @@
 // The view's pixels as a PNG file, for screenshots and the snapshot tool:
-// 8-bit RGB, one stored (uncompressed) deflate stream, no library.
+// 8-bit RGB, each row after the first as its difference from the one above,
+// deflated by runs, no library.
 #pragma once
 
 #include <cstddef>
