@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/support/host_window.h"
@@ -39,6 +40,16 @@ struct Edit {
     ParamID id;
     double value;
 };
+
+// The edits as "b0 p0=0.51 ... e0", for a failure's message.
+std::string editsText(const std::vector<Edit>& edits)
+{
+    std::string text;
+    for (const Edit& edit : edits) {
+        text += edit.kind + std::to_string(edit.id) + (edit.kind == 'p' ? "=" + std::to_string(edit.value) : "") + " ";
+    }
+    return text;
+}
 
 // The host's handler: records every edit as Ardour takes it.
 struct Handler final : IComponentHandler {
@@ -247,7 +258,7 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
             last = edit.value;
         }
     }
-    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6);
+    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6) << editsText(handler.edits);
     EXPECT_EQ(plugin.controller->getParamNormalized(kAttack), last);  // the controller shows it at once
 
     // A value the host sets is drawn at the next ticks, in that knob's cell.
