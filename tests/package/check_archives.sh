@@ -63,15 +63,19 @@ project_texts() {
 
 # elf_plugin FILE [EXPORT...]: a stripped object of the archive, for the
 # machine $elf_machine (as readelf names it), that exports what
-# check_library.sh is given and needs only libc and libm.
+# check_library.sh is given and needs only libc and libm (and $also_needs:
+# an edition with a view needs libX11 and libXext too).
 elf_plugin() {
     object=$1
     shift
     readelf -h "$unpacked/$object" | grep -Eq "^ *Machine: *$elf_machine\$" ||
         fail "$top: $object is not for $elf_machine: $(readelf -h "$unpacked/$object" | grep Machine:)"
     stripped "$unpacked/$object"
-    sh "$source_dir/tests/check_library.sh" "$unpacked/$object" "$@" || fail "$top: $object"
+    ALSO_NEEDS=${also_needs:-} sh "$source_dir/tests/check_library.sh" "$unpacked/$object" "$@" ||
+        fail "$top: $object"
 }
+view_needs="libX11.so.6 libXext.so.6"
+view_imports="USER32.dll GDI32.dll"
 
 # linux PLATFORM TREE PLUGIN
 linux() {
@@ -91,8 +95,10 @@ linux() {
         $(bundle_files "$2" | sed 's|^|lv2/Lumpet.lv2/|')
     project_texts
     elf_plugin "vst/$3"
+    also_needs=$view_needs
     elf_plugin "$module" GetPluginFactory ModuleEntry ModuleExit
     elf_plugin clap/Lumpet.clap clap_entry
+    also_needs=
     for file in $(bundle_files "$2"); do
         case $file in
         *.so) elf_plugin "lv2/Lumpet.lv2/$file" lv2_descriptor ;;
@@ -143,7 +149,8 @@ dll() {
     objdump=$1-w64-mingw32-objdump format=$2 object=$3
     shift 3
     "$objdump" -f "$unpacked/$object" | grep -q "file format $format" || fail "$object is not $format"
-    sh "$source_dir/tests/windows/check_dll.sh" "$objdump" "$unpacked/$object" "$@" || fail "$top: $object"
+    ALSO_IMPORTS=${also_imports:-} sh "$source_dir/tests/windows/check_dll.sh" "$objdump" "$unpacked/$object" "$@" ||
+        fail "$top: $object"
     if "$objdump" -h "$unpacked/$object" | grep -q '\.debug_'; then
         fail "$object is not stripped"
     fi
@@ -151,7 +158,9 @@ dll() {
 for machine in "x86_64 pei-x86-64 $win64" "i686 pei-i386 $win32"; do
     set -- $machine
     dll "$1" "$2" "$3"
+    also_imports=$view_imports
     dll "$1" "$2" "$4" GetPluginFactory InitDll ExitDll
     dll "$1" "$2" "$5" clap_entry
+    also_imports=
 done
 echo "the archives are as they should be"
