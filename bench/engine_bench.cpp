@@ -1,8 +1,9 @@
 // Times the engine's two paths block by block (also keyed, and with a meter
 // as an open view takes its points), and the LV2, VST3 and CLAP
-// editions' processing calls as a host makes them (the VST3 and CLAP ones
-// through the tests' own hosts, tests/vst3 and tests/clap); beside them the
-// view's drawing (bench/view_bench.cpp). Each benchmark runs one instance's state through a
+// editions' processing calls as a host makes them, Lumpet Key's too (the
+// VST3 and CLAP ones through the tests' own hosts, tests/vst3 and
+// tests/clap); beside them the view's drawing (bench/view_bench.cpp). Each
+// benchmark runs one instance's state through a
 // 2-second signal, block after block, wrapping round at its end. Reports
 // nanoseconds per stereo frame ("ns/frame") and how many times faster than
 // real time at 44.1 kHz ("x_realtime").
@@ -99,14 +100,16 @@ void runEngine(benchmark::State& bench, const StereoSignal& signal, std::int32_t
 }
 
 // The LV2 edition through lilv, from the bundle in this build tree: the
-// 32-bit path behind the plug-in's run().
-void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize)
+// 32-bit path behind the plug-in's run(), with the meter outputs left out or
+// connected (as a host does for a UI).
+void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
+            bool meters = false)
 {
     const std::vector<float> inLeft = samplesOf<float>(signal.left);
     const std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
-    Lv2Instance plugin(LUMPET_BENCH_LV2_BUNDLE, kSampleRate, kMovingFilter);
+    Lv2Instance plugin(LUMPET_BENCH_LV2_BUNDLE, kSampleRate, kMovingFilter, meters);
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         plugin.run(inLeft.data() + at, inRight.data() + at, outLeft.data(), outRight.data(),
                    static_cast<std::uint32_t>(blockSize));
@@ -123,17 +126,19 @@ void runLv2(benchmark::State& bench, const StereoSignal& signal, std::int32_t bl
 
 // The VST3 edition on its 32-bit path: one process call per block, the
 // parameters set beforehand as a host sets them (a 0-frame call with one
-// point per parameter), so no block carries a queue. `withView`: its editor
-// open and ticking on a UI thread meanwhile.
+// point per parameter), so no block carries a queue. Lumpet Key when
+// `keyed`, its aux holding the signal's channels crossed over, as
+// runEngine keys the engine. `withView`: its editor open and ticking on a
+// UI thread meanwhile.
 void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
-             bool withView = false)
+             bool keyed = false, bool withView = false)
 {
     std::vector<float> inLeft = samplesOf<float>(signal.left);
     std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
     float* outputs[2] = {outLeft.data(), outRight.data()};
-    vst3host::Plugin plugin(vst3::kSample32, kSampleRate);
+    vst3host::Plugin plugin(vst3::kSample32, kSampleRate, keyed);
     if (plugin.processor == nullptr) {
         giveUp("no VST3 instance");
     }
@@ -142,7 +147,9 @@ void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t b
     vst3::tresult result = vst3::kResultOk;
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         float* inputs[2] = {inLeft.data() + at, inRight.data() + at};
-        result |= plugin.process(inputs, outputs, blockSize);
+        float* keys[2] = {inRight.data() + at, inLeft.data() + at};
+        result |= plugin.processKeyed(inputs, outputs, blockSize, vst3host::KeyBus<float>{keys, 2},
+                                      keyed ? 2 : 1);
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());
     });
@@ -152,25 +159,30 @@ void runVst3(benchmark::State& bench, const StereoSignal& signal, std::int32_t b
 }
 
 // The CLAP edition on its 32-bit path: empty event lists, the parameters
-// set beforehand by a flush. `withView`: its editor open and ticking on a UI
-// thread meanwhile.
+// set beforehand by a flush. Lumpet Key when `keyed`, keyed as runVst3 keys
+// it. `withView`: its editor open and ticking on a UI thread meanwhile.
 void runClap(benchmark::State& bench, const StereoSignal& signal, std::int32_t blockSize,
-             bool withView = false)
+             bool keyed = false, bool withView = false)
 {
     std::vector<float> inLeft = samplesOf<float>(signal.left);
     std::vector<float> inRight = samplesOf<float>(signal.right);
     std::vector<float> outLeft(blockSize);
     std::vector<float> outRight(blockSize);
     float* const outputs[2] = {outLeft.data(), outRight.data()};
-    claphost::Plugin plugin(true, kSampleRate, claphost::kLumpetId, withView ? clapHostWithTimers() : nullptr);
+    claphost::Plugin plugin(true, kSampleRate, keyed ? claphost::kLumpetKeyId : claphost::kLumpetId,
+                            withView ? clapHostWithTimers() : nullptr);
     plugin.set(kMovingFilter);
     const std::unique_ptr<OpenClapView> view(withView ? new OpenClapView(plugin.record()) : nullptr);
     const claphost::EventList none;
     bool allContinued = true;
     timeBlocks(bench, blockSize, [&](std::size_t at) {
         float* const inputs[2] = {inLeft.data() + at, inRight.data() + at};
-        allContinued &= plugin.process(inputs, outputs, static_cast<std::uint32_t>(blockSize),
-                                       none) == CLAP_PROCESS_CONTINUE;
+        float* keys[2] = {inRight.data() + at, inLeft.data() + at};
+        clap_audio_buffer key{};
+        key.data32 = keys;
+        key.channel_count = 2;
+        allContinued &= plugin.processKeyed(inputs, outputs, static_cast<std::uint32_t>(blockSize),
+                                            keyed ? &key : nullptr, none) == CLAP_PROCESS_CONTINUE;
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());
     });
@@ -215,6 +227,9 @@ void registerAll()
             benchmark::RegisterBenchmark(("lv2" + suffix).c_str(), [=](benchmark::State& s) {
                 runLv2(s, *signal, blockSize);
             });
+            benchmark::RegisterBenchmark(("lv2+meter" + suffix).c_str(), [=](benchmark::State& s) {
+                runLv2(s, *signal, blockSize, true);
+            });
             benchmark::RegisterBenchmark(("vst3" + suffix).c_str(), [=](benchmark::State& s) {
                 runVst3(s, *signal, blockSize);
             });
@@ -222,9 +237,15 @@ void registerAll()
                 runClap(s, *signal, blockSize);
             });
             benchmark::RegisterBenchmark(("vst3+view" + suffix).c_str(), [=](benchmark::State& s) {
-                runVst3(s, *signal, blockSize, true);
+                runVst3(s, *signal, blockSize, false, true);
             });
             benchmark::RegisterBenchmark(("clap+view" + suffix).c_str(), [=](benchmark::State& s) {
+                runClap(s, *signal, blockSize, false, true);
+            });
+            benchmark::RegisterBenchmark(("vst3-key" + suffix).c_str(), [=](benchmark::State& s) {
+                runVst3(s, *signal, blockSize, true);
+            });
+            benchmark::RegisterBenchmark(("clap-key" + suffix).c_str(), [=](benchmark::State& s) {
                 runClap(s, *signal, blockSize, true);
             });
         }

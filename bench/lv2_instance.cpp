@@ -13,7 +13,8 @@ namespace {
 
 }  // namespace
 
-Lv2Instance::Lv2Instance(const std::string& bundle, double sampleRate, const ParameterValues& values)
+Lv2Instance::Lv2Instance(const std::string& bundle, double sampleRate, const ParameterValues& values,
+                         bool meters)
     : world_(lilv_world_new())
 {
     LilvNode* bundleUri = lilv_new_file_uri(world_, nullptr, (bundle + "/").c_str());
@@ -46,6 +47,18 @@ Lv2Instance::Lv2Instance(const std::string& bundle, double sampleRate, const Par
         controls_[p.index] = values.*p.field;
         lilv_instance_connect_port(instance_, indexOf(p.symbol), &controls_[p.index]);
     }
+    LilvNode* control = lilv_new_uri(world_, LILV_URI_CONTROL_PORT);
+    LilvNode* output = lilv_new_uri(world_, LILV_URI_OUTPUT_PORT);
+    const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
+    outputs_.assign(ports, 0.0f);
+    for (std::uint32_t i = 0; i < ports; ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        if (lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, output)) {
+            lilv_instance_connect_port(instance_, i, meters ? &outputs_[i] : nullptr);
+        }
+    }
+    lilv_node_free(control);
+    lilv_node_free(output);
     lilv_instance_activate(instance_);
 }
 

@@ -6,14 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "params/parameters.h"
 
 class Lv2Instance {
 public:
     // Loads the bundle at `bundle` (a folder) alone and instantiates its
-    // plug-in; exits with a message when either fails.
-    Lv2Instance(const std::string& bundle, double sampleRate, const ParameterValues& values);
+    // plug-in; exits with a message when either fails. With `meters`, the
+    // control outputs are connected too (as a host showing them does);
+    // without, they are left out (connected to null).
+    Lv2Instance(const std::string& bundle, double sampleRate, const ParameterValues& values,
+                bool meters = false);
     ~Lv2Instance();
     Lv2Instance(const Lv2Instance&) = delete;
     Lv2Instance& operator=(const Lv2Instance&) = delete;
@@ -27,4 +31,5 @@ private:
     LilvInstance* instance_ = nullptr;
     std::uint32_t audioPort_[4] = {};  // in_l, in_r, out_l, out_r
     float controls_[kNumParameters];   // each connected to its control port
+    std::vector<float> outputs_;       // a cell for each control output
 };

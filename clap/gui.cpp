@@ -103,12 +103,22 @@ struct EditorGui final : MallocStorage, private ViewHost {
         if (!view.isOpen()) {
             return;
         }
-        if (fromTimer && shown) {
-            feed.values(view, currentValues());
-            feed.meters(view);
+        if (fromTimer) {
+            feedView();
         }
         view.tick();
     }
+
+    void feedView()
+    {
+        if (shown) {
+            feed.values(view, currentValues());
+            feed.meters(view);
+        }
+    }
+
+    // Windows, from the window's own timer, for a host without timer support.
+    void beforeOwnTick() override { feedView(); }
 
     // While inactive the main thread owns the values (flush and state load
     // run here); while active the audio side publishes the ones it runs with.

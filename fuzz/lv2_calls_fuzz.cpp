@@ -25,13 +25,16 @@ namespace {
 constexpr std::uint32_t kAudioPorts = 4;  // in_l, in_r, out_l, out_r
 constexpr std::uint32_t kPorts = kAudioPorts + 7;
 constexpr std::uint32_t kKeyPorts = kPorts + 2;  // Lumpet Key's key_l, key_r follow
+constexpr std::uint32_t kMeterPorts = 7;  // last: env, cutoff and damping by channel, the rate
 
 // The library's plug-ins by descriptor index, as their descriptions say.
 struct Plugin {
     const char* uri;
+    std::uint32_t firstMeter;  // the meter outputs' first index
     std::uint32_t ports;
 };
-constexpr Plugin kPlugins[] = {{"urn:hollowmere:lumpet", kPorts}, {"urn:hollowmere:lumpet-key", kKeyPorts}};
+constexpr Plugin kPlugins[] = {{"urn:hollowmere:lumpet", kPorts, kPorts + kMeterPorts},
+                               {"urn:hollowmere:lumpet-key", kKeyPorts, kKeyPorts + kMeterPorts}};
 constexpr std::uint32_t kMaxFrames = 2048;
 constexpr std::uint32_t kLength = kMaxFrames + 8;  // guard samples past the largest run
 constexpr int kMaxSteps = 512;
@@ -39,13 +42,15 @@ constexpr double kModest = 1e6;
 
 LV2_Descriptor_Function descriptorOf = nullptr;
 
-// Four audio buffers and seven control cells for the ports to share out,
-// and a buffer for the indices the plug-in must ignore, which it never writes.
+// Four audio buffers, seven control cells and seven meter cells for the
+// ports to share out, and a buffer for the indices the plug-in must ignore,
+// which it never writes.
 struct Buffers {
     std::vector<float> audio[kAudioPorts] = {std::vector<float>(kLength), std::vector<float>(kLength),
                                              std::vector<float>(kLength), std::vector<float>(kLength)};
     std::vector<float> before[kAudioPorts];
     float control[kPorts - kAudioPorts] = {};
+    float meter[kMeterPorts] = {};
     std::vector<float> stray = std::vector<float>(kLength);
 };
 
@@ -59,8 +64,9 @@ struct Instance {
     const LV2_Descriptor* descriptor;
     LV2_Handle handle;
     FuzzInput& in;
+    std::uint32_t firstMeter;
     std::uint32_t ports;
-    float* port[kKeyPorts] = {};  // what each port was last connected to
+    float* port[kKeyPorts + kMeterPorts] = {};  // what each port was last connected to
     // Every finite input sample since the engine last started afresh (at
     // instantiate or activate) had a magnitude of at most 1e6.
     bool inputsModest = true;
@@ -69,7 +75,7 @@ struct Instance {
 // The audio ports: the main ones, and the key's of Lumpet Key.
 bool isAudio(const Instance& s, std::uint32_t port)
 {
-    return port < kAudioPorts || (port >= kPorts && port < s.ports);
+    return port < kAudioPorts || (port >= kPorts && port < s.firstMeter);
 }
 
 void playConnect(Instance& s)
@@ -84,6 +90,8 @@ void playConnect(Instance& s)
             data = b.audio[target % kAudioPorts].data();
         } else if (port < kPorts) {
             data = &b.control[target % (kPorts - kAudioPorts)];
+        } else if (port >= s.firstMeter && port < s.ports) {
+            data = &b.meter[target % kMeterPorts];
         } else {
             data = b.stray.data();
         }
@@ -96,8 +104,8 @@ void playConnect(Instance& s)
 }
 
 // Every port connected before a run, as a host must: those left unconnected
-// (or connected to null) get their own buffer; the key's are optional and
-// may stay so.
+// (or connected to null) get their own buffer; the key's and the meter
+// outputs are optional and may stay so.
 void connectAll(Instance& s)
 {
     Buffers& b = buffers();
@@ -112,7 +120,7 @@ void connectAll(Instance& s)
 bool feedsAnInput(const Instance& s, const float* buffer)
 {
     return s.port[0] == buffer || s.port[1] == buffer ||
-           (s.ports == kKeyPorts && (s.port[kPorts] == buffer || s.port[kPorts + 1] == buffer));
+           (s.firstMeter == kKeyPorts && (s.port[kPorts] == buffer || s.port[kPorts + 1] == buffer));
 }
 
 bool feedsAnOutput(const Instance& s, const float* buffer)
@@ -264,7 +272,7 @@ void playLv2(FuzzInput& in)
     }
     Buffers& b = buffers();
     std::fill(b.control, b.control + (kPorts - kAudioPorts), 0.5f);
-    Instance s{descriptor, handle, in, plugin.ports};
+    Instance s{descriptor, handle, in, plugin.firstMeter, plugin.ports};
     for (int step = 0; step < kMaxSteps && !in.empty(); ++step) {
         switch (in.byte() % 6) {
         case 0:

@@ -1,8 +1,9 @@
 // lumpet-lv2-describe: writes the bundle's description files (manifest.ttl,
 // and for each plug-in of the table its ports' and its presets' file) from
 // the plug-in and parameter tables, the presets table and the version, so
-// that nothing a host reads is kept by hand beside them.
-// Usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME
+// that nothing a host reads is kept by hand beside them. With a UI binary,
+// each plug-in's UI is described too.
+// Usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME [UI-BINARY-NAME]
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,10 @@ namespace {
 static_assert(kVersionMajor == 1, "a new major version needs a new plug-in URI");
 // Hosts hide a minor version of 0 and odd minor or micro versions as
 // development versions: releases map to even, non-zero minors and even micros.
-constexpr int kLv2MinorVersion = 2 * (kVersionMinor + 1);
+// A port added under the same URI raises the minor version too (and must be
+// lv2:connectionOptional): one step per addition, the meter outputs the first.
+constexpr int kLv2PortAdditions = 1;
+constexpr int kLv2MinorVersion = 2 * (kVersionMinor + kLv2PortAdditions + 1);
 constexpr int kLv2MicroVersion = 2 * kVersionPatch;
 
 constexpr bool isSymbol(const char* text)
@@ -57,7 +61,7 @@ constexpr bool tablesAreWritable()
         }
     }
     for (const Lv2Plugin& plugin : kLv2Plugins) {
-        if (!isPlainText(plugin.uri) || !isPlainText(plugin.name) ||
+        if (!isPlainText(plugin.uri) || !isPlainText(plugin.ui) || !isPlainText(plugin.name) ||
             !isPlainText(plugin.description) || !isPlainText(plugin.presets)) {
             return false;
         }
@@ -107,9 +111,17 @@ const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+std::string uiUri(const Lv2Plugin& plugin)
+{
+    return std::string("<") + plugin.ui + ">";
+}
 
 // The stereo group of an audio port's role: its fragment, and what it is.
 struct Group {
@@ -129,17 +141,22 @@ Group groupOf(PortRole role)
     case PortRole::Key:
         return {"key", "Key", "pg:InputGroup", "pg:sideChainOf"};
     case PortRole::Control:
+    case PortRole::Meter:
         break;
     }
     return {nullptr, nullptr, nullptr, nullptr};
 }
 
-std::string manifest(const std::string& binary)
+std::string manifest(const std::string& binary, const std::string& uiBinary)
 {
     std::string t = kPrefixes;
     for (const Lv2Plugin& plugin : kLv2Plugins) {
         t += uri(plugin) + "\n    a lv2:Plugin ;\n    lv2:binary <" + binary +
              "> ;\n    rdfs:seeAlso <" + plugin.description + "> .\n";
+        if (!uiBinary.empty()) {
+            t += "\n" + uiUri(plugin) + "\n    a ui:X11UI ;\n    ui:binary <" + uiBinary +
+                 "> ;\n    rdfs:seeAlso <" + plugin.description + "> .\n";
+        }
         for (const Preset& preset : kPresetTable) {
             t += "\n" + presetUri(plugin, preset) + "\n    a pset:Preset ;\n    lv2:appliesTo " +
                  uri(plugin) + " ;\n    rdfs:seeAlso <" + plugin.presets + "> .\n";
@@ -180,6 +197,45 @@ std::string controlPort(std::uint32_t index, const ParameterInfo& info)
     return t;
 }
 
+// A meter output: written by the plug-in, and optional to connect, as every
+// port added under a URI that hosts already know must be.
+std::string meterPort(std::uint32_t index, const PortInfo& port)
+{
+    std::string t = "        a lv2:ControlPort , lv2:OutputPort ;\n";
+    t += "        lv2:index " + std::to_string(index) + " ;\n";
+    t += std::string("        lv2:symbol \"") + port.symbol + "\" ;\n";
+    t += std::string("        lv2:name \"") + port.name + "\" ;\n";
+    t += "        lv2:portProperty lv2:connectionOptional\n    ]";
+    return t;
+}
+
+// The UI: the view embedded in the host's window (ui:parent), ticked by the
+// host's idle calls, sized by itself; it hears the controls and the meter
+// outputs and writes the controls, and needs nothing else of the host.
+std::string uiDescription(const Lv2Plugin& plugin)
+{
+    std::string t = uiUri(plugin) +
+                    "\n    a ui:X11UI ;\n"
+                    "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+                    "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , urid:map ,"
+                    " opts:options ;\n"
+                    "    lv2:extensionData ui:idleInterface , opts:interface ;\n"
+                    "    opts:supportedOption ui:scaleFactor ;\n"
+                    "    ui:portNotification";
+    const char* separator = " [\n";
+    for (std::uint32_t i = 0; i < plugin.numPorts; ++i) {
+        if (plugin.ports[i].role != PortRole::Meter) {
+            continue;
+        }
+        t += separator;
+        t += "        ui:plugin " + uri(plugin) + " ;\n";
+        t += std::string("        lv2:symbol \"") + plugin.ports[i].symbol + "\" ;\n";
+        t += "        ui:protocol ui:floatProtocol\n    ]";
+        separator = " , [\n";
+    }
+    return t + " .\n";
+}
+
 std::string port(const Lv2Plugin& plugin, std::uint32_t index)
 {
     const PortInfo& port = plugin.ports[index];
@@ -190,11 +246,13 @@ std::string port(const Lv2Plugin& plugin, std::uint32_t index)
         return audioPort(plugin, index);
     case PortRole::Control:
         return controlPort(index, kParameterTable[port.slot]);
+    case PortRole::Meter:
+        return meterPort(index, port);
     }
     return "";
 }
 
-std::string description(const Lv2Plugin& plugin)
+std::string description(const Lv2Plugin& plugin, bool withUi)
 {
     std::string t = kPrefixes;
     for (const PortRole role : {PortRole::Input, PortRole::Output, PortRole::Key}) {
@@ -219,7 +277,8 @@ std::string description(const Lv2Plugin& plugin)
          "    lv2:microVersion " + std::to_string(kLv2MicroVersion) + " ;\n"
          "    lv2:optionalFeature lv2:hardRTCapable ;\n"
          "    pg:mainInput " + uri(plugin, "in") + " ;\n"
-         "    pg:mainOutput " + uri(plugin, "out") + " ;\n"
+         "    pg:mainOutput " + uri(plugin, "out") + " ;\n" +
+         (withUi ? "    ui:ui " + uiUri(plugin) + " ;\n" : std::string()) +
          "    lv2:port";
     const char* separator = " [\n";
     for (std::uint32_t index = 0; index < plugin.numPorts; ++index) {
@@ -228,6 +287,9 @@ std::string description(const Lv2Plugin& plugin)
         separator = " , [\n";
     }
     t += " .\n";
+    if (withUi) {
+        t += "\n" + uiDescription(plugin);
+    }
     return t;
 }
 
@@ -268,14 +330,15 @@ bool write(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: lumpet-lv2-describe BUNDLE-FOLDER BINARY-NAME [UI-BINARY-NAME]\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    bool ok = write(folder + "manifest.ttl", manifest(argv[2]));
+    const std::string uiBinary = argc == 4 ? argv[3] : "";
+    bool ok = write(folder + "manifest.ttl", manifest(argv[2], uiBinary));
     for (const Lv2Plugin& plugin : kLv2Plugins) {
-        ok = ok && write(folder + plugin.description, description(plugin)) &&
+        ok = ok && write(folder + plugin.description, description(plugin, !uiBinary.empty())) &&
              write(folder + plugin.presets, presets(plugin));
     }
     return ok ? 0 : 1;

@@ -1,7 +1,6 @@
 #include "lv2/instance.h"
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -29,6 +28,8 @@ struct Instance {
     const float* inputs[2];
     float* outputs[2];
     const float* keys[2];  // null until connected: a host may leave them so
+    float* meters[kNumMeterPorts];  // optional: null when the host leaves one out
+    MeterPoint lastPoint;  // the latest the engine took, what the meter ports show
     float sampleRate;  // the engine's, from the host's at instantiation; LV2 never changes it
     EngineState engine;
     EngineState constructed;  // what activate returns the engine to
@@ -66,6 +67,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate,
     instance->constructed = initialEngineState(seedLeft, seedRight);
     instance->engine = instance->constructed;
     instance->sampleRate = lv2EngineRate(sampleRate);
+    instance->lastPoint.sampleRate = instance->sampleRate;
     return instance;
 }
 
@@ -90,6 +92,9 @@ void connectPort(LV2_Handle handle, std::uint32_t port, void* data)
     case PortRole::Control:
         instance.controls[info.slot] = static_cast<const float*>(data);
         break;
+    case PortRole::Meter:
+        instance.meters[info.slot] = static_cast<float*>(data);
+        break;
     }
 }
 
@@ -98,6 +103,14 @@ void activate(LV2_Handle handle)
 {
     Instance& instance = *static_cast<Instance*>(handle);
     instance.engine = instance.constructed;
+    instance.lastPoint = MeterPoint{};
+    instance.lastPoint.sampleRate = instance.sampleRate;
+}
+
+// Audio thread, inside processing: keeps the point, so the run's last one stays.
+void keepPoint(void* context, const MeterPoint& point)
+{
+    *static_cast<MeterPoint*>(context) = point;
 }
 
 // Audio thread: no allocation, lock or system call. The controls are read
@@ -107,14 +120,24 @@ void run(LV2_Handle handle, std::uint32_t frames)
     Instance& instance = *static_cast<Instance*>(handle);
     ParameterValues values{};
     for (const ParameterInfo& info : kParameterTable) {
-        const float value = *instance.controls[info.index];
-        // A NaN would silence the channel for as long as the host holds it.
-        values.*info.field =
-            std::isnan(value) ? info.defaultValue : clampedParameterValue(value);
+        values.*info.field = controlValue(info, *instance.controls[info.index]);
     }
     const float* const* keys = instance.keyed ? instance.keys : nullptr;
+    bool metered = false;
+    for (const float* meter : instance.meters) {
+        metered = metered || meter != nullptr;
+    }
+    // Unmetered, the engine runs exactly as it did before there were meters.
+    const MeterSink sink{keepPoint, &instance.lastPoint};
     processBlock(instance.engine, values, instance.sampleRate, instance.inputs,
-                 instance.outputs, static_cast<std::int32_t>(frames), keys);
+                 instance.outputs, static_cast<std::int32_t>(frames), keys,
+                 metered ? &sink : nullptr);
+    // A run of 0 frames takes no point: the ports show the last one again.
+    for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
+        if (instance.meters[i] != nullptr) {
+            *instance.meters[i] = meterField(instance.lastPoint, kMeterPortTable[i]);
+        }
+    }
 }
 
 // Instantiation thread: nothing to stop.

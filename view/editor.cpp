@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/coefficients.h"
 #include "engine/response.h"
@@ -17,7 +18,10 @@
 namespace {
 
 constexpr float kRestingRate = 44100.0f;     // until the engine reports its own
+// A double click: two presses on one control within this time and this
+// distance (pixels at 100 %), the first of them a click, not a drag.
 constexpr std::uint32_t kDoubleClickMs = 400;
+constexpr double kClickSlop = 4.0;
 constexpr double kWheelStep = 0.01, kFineWheelStep = 0.001;
 
 enum class Press { none, drag, reset };
@@ -59,7 +63,8 @@ struct Editor::State {
     bool dragBegun = false;
     VerticalDrag drag;
     int wheelControl = -1;
-    int lastPressControl = -1;
+    int lastPressControl = -1;  // -1 also once the last press moved away: a drag
+    int lastPressX = 0, lastPressY = 0;
     std::uint32_t lastPressMs = 0;
 
     TraceHistory trace;
@@ -154,7 +159,8 @@ struct Editor::State {
     {
         endWheel();
         const int hit = controlAt(layout, e.x, e.y);
-        const bool twice = hit >= 0 && hit == lastPressControl && e.timeMs - lastPressMs <= kDoubleClickMs;
+        const bool twice = hit >= 0 && hit == lastPressControl && e.timeMs - lastPressMs <= kDoubleClickMs &&
+                           nearLastPress(e);
         captured = hit;
         if (hit < 0) {
             press = Press::none;
@@ -175,13 +181,24 @@ struct Editor::State {
         dragBegun = false;
         drag.press(e.y, values[hit].value());
         lastPressControl = hit;
+        lastPressX = e.x;
+        lastPressY = e.y;
         lastPressMs = e.timeMs;
         markKnob(hit);
+    }
+
+    bool nearLastPress(const PointerEvent& e) const
+    {
+        const double slop = kClickSlop * layout.scale;
+        return std::abs(e.x - lastPressX) <= slop && std::abs(e.y - lastPressY) <= slop;
     }
 
     void moved(const PointerEvent& e)
     {
         if (captured >= 0 && press == Press::drag) {
+            if (!nearLastPress(e)) {
+                lastPressControl = -1;  // a drag, whose end starts no double click
+            }
             const float value = drag.move(e.y, e.fine, layout.scale);
             if (value != values[captured].value() && !dragBegun) {
                 host.beginEdit(static_cast<ParameterIndex>(captured));

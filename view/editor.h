@@ -21,6 +21,10 @@ public:
     virtual void endEdit(ParameterIndex index) = 0;
     // The view would like this size in pixels; true when the host took it.
     virtual bool requestResize(int width, int height) = 0;
+    // Windows, where the window's own timer ticks the view: just before each
+    // such tick, so the edition can hand over what changed (host values,
+    // meter points). On Linux the edition's own tick does that first.
+    virtual void beforeOwnTick() {}
 
 protected:
     ~ViewHost() = default;

@@ -3,12 +3,16 @@
 #include "view/platform/window.h"
 
 struct LumpetView::Impl final : WindowListener {
-    Impl(ViewHost& host, double scale) : editor(host, scale) {}
+    Impl(ViewHost& owner, double scale) : host(owner), editor(owner, scale) {}
 
     // From the window, on the UI thread.
     void pointer(const PointerEvent& event) override { editor.pointer(event); }
     void exposed() override { presentAll(); }
-    void timer() override { tick(); }
+    void timer() override
+    {
+        host.beforeOwnTick();
+        tick();
+    }
 
     void presentAll()
     {
@@ -30,6 +34,7 @@ struct LumpetView::Impl final : WindowListener {
         }
     }
 
+    ViewHost& host;
     Editor editor;
     std::unique_ptr<PlatformWindow> window;
 };

@@ -1,5 +1,6 @@
-// What the VST3 edition tells a host about itself: the classes, their IDs
-// and the names. Sessions and presets name a class ID: it never changes.
+// What the VST3 edition tells a host about itself: its classes (each a
+// plug-in of common/plugins.h under a class ID), vendor and category.
+// Sessions and presets name a class ID: it never changes.
 #pragma once
 
 #include <cstdint>

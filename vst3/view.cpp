@@ -192,10 +192,15 @@ private:
     void tick()
     {
         if (view.isOpen()) {
-            feed.values(view, plugin.controllerValues());
-            feed.meters(view);
+            feedView();
             view.tick();
         }
+    }
+
+    void feedView()
+    {
+        feed.values(view, plugin.controllerValues());
+        feed.meters(view);
     }
 
     // Linux: a timer and the display connection's descriptor on the host's
@@ -255,6 +260,9 @@ private:
 
     // The size is fixed per scale; a new one comes only with the host's scale.
     bool requestResize(int /*width*/, int /*height*/) override { return false; }
+
+    // Windows, from the window's own timer: a VST3 host gives no ticks there.
+    void beforeOwnTick() override { feedView(); }
 
     std::atomic<std::uint32_t> references{1};
     LumpetVst3& plugin;  // held with a reference

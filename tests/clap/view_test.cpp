@@ -1,5 +1,5 @@
 // The CLAP editor as the CLAP reference host opens it, in a real X server
-// (run under tests/support/with-xvfb): is_api_supported, create, get_size,
+// (run under tests/support/with-xvfb; the Windows build under wine): is_api_supported, create, get_size,
 // set_parent, show; ticks from the host's timer and fd support; a user's
 // drag through XTest leaving as gesture and value events from the next
 // process (active) or from params.flush (inactive); host values and the
@@ -21,6 +21,18 @@
 #include "view/layout.h"
 
 namespace {
+
+// This platform's window API, and what the host's fd support carries while
+// the editor is open: the X connection on Linux, nothing on Windows.
+#ifdef _WIN32
+constexpr const char* kOurApi = CLAP_WINDOW_API_WIN32;
+constexpr const char* kOtherApi = CLAP_WINDOW_API_X11;
+constexpr std::size_t kHostFds = 0;
+#else
+constexpr const char* kOurApi = CLAP_WINDOW_API_X11;
+constexpr const char* kOtherApi = CLAP_WINDOW_API_WIN32;
+constexpr std::size_t kHostFds = 1;
+#endif
 
 struct Sent {
     std::uint16_t type;
@@ -176,15 +188,19 @@ const clap_plugin_gui& guiOf(const claphost::Plugin& plugin)
 void openAsTheReferenceHostDoes(const claphost::Plugin& plugin, const testhost::HostWindow& parent)
 {
     const clap_plugin_gui& gui = guiOf(plugin);
-    ASSERT_TRUE(gui.is_api_supported(plugin.record(), CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE(gui.create(plugin.record(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui.is_api_supported(plugin.record(), kOurApi, false));
+    ASSERT_TRUE(gui.create(plugin.record(), kOurApi, false));
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui.get_size(plugin.record(), &width, &height));
     EXPECT_EQ(static_cast<int>(width), Editor::sizeAt(1.0).width);
     EXPECT_EQ(static_cast<int>(height), Editor::sizeAt(1.0).height);
     clap_window window{};
-    window.api = CLAP_WINDOW_API_X11;
+    window.api = kOurApi;
+#ifdef _WIN32
+    window.win32 = reinterpret_cast<void*>(parent.handle());
+#else
     window.x11 = parent.handle();
+#endif
     ASSERT_TRUE(gui.set_parent(plugin.record(), &window));
     ASSERT_TRUE(gui.show(plugin.record()));
 }
@@ -235,9 +251,9 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
         EXPECT_NE(functions[i], nullptr) << "the reference host wants all 15 functions";
     }
     EXPECT_NE(plugin.record()->get_extension(plugin.record(), CLAP_EXT_TIMER_SUPPORT), nullptr);
-    EXPECT_NE(plugin.record()->get_extension(plugin.record(), CLAP_EXT_POSIX_FD_SUPPORT), nullptr);
-    EXPECT_FALSE(gui.is_api_supported(plugin.record(), CLAP_WINDOW_API_X11, true));  // embedded only
-    EXPECT_FALSE(gui.is_api_supported(plugin.record(), CLAP_WINDOW_API_WIN32, false));
+    EXPECT_EQ(plugin.record()->get_extension(plugin.record(), CLAP_EXT_POSIX_FD_SUPPORT) != nullptr, kHostFds == 1);
+    EXPECT_FALSE(gui.is_api_supported(plugin.record(), kOurApi, true));  // embedded only
+    EXPECT_FALSE(gui.is_api_supported(plugin.record(), kOtherApi, false));
 
     testhost::HostWindow parent(800, 500);
     openAsTheReferenceHostDoes(plugin, parent);
@@ -245,7 +261,7 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
     const std::uintptr_t child = parent.children()[0];
     EXPECT_EQ(parent.sizeOf(child).width, Editor::sizeAt(1.0).width);
     EXPECT_EQ(host.timers.size(), 1u);
-    EXPECT_EQ(host.fds.size(), 1u);
+    EXPECT_EQ(host.fds.size(), kHostFds);
     host.loop.runFor(120);
     EXPECT_GE(host.loop.timersFired(), 4u);
     EXPECT_TRUE(parent.isMapped(child));

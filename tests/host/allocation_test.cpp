@@ -16,6 +16,8 @@
 #ifdef LUMPET_LV2_LIBRARY
 #include <dlfcn.h>
 #include <lv2/core/lv2.h>
+
+#include "lv2/ports.h"
 #endif
 
 #include "tests/clap/clap_host.h"
@@ -197,10 +199,12 @@ void runWithoutAllocating(const LV2_Descriptor* d, bool keyed)
     const testhost::Stereo<float> music = testhost::musicLike(4096, 3);
     std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
     float controls[7] = {};
+    float meters[kNumMeterPorts] = {};
     const float values[] = {0.0f, 0.3f, 1.0f, -2.0f, 7.0f, std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity()};
     const std::uint32_t sizes[] = {1, 17, 0, 128, 129, 512, 4096, 1000};
-    const std::uint32_t ports = keyed ? 13 : 11;
+    const std::uint32_t firstMeter = keyed ? 13 : 11;  // the meter outputs come last
+    const std::uint32_t ports = firstMeter + kNumMeterPorts;
     EXPECT_EQ(callsDuring([&] { d->activate(instance); }).heap, 0);
     int run = 0;
     for (int round = 0; round < 300; ++round) {
@@ -224,6 +228,10 @@ void runWithoutAllocating(const LV2_Descriptor* d, bool keyed)
                 if (keyed) {
                     d->connect_port(instance, 11, key == 0 ? nullptr : key == 1 ? inR.data() : outL.data());
                     d->connect_port(instance, 12, key == 0 ? nullptr : key == 1 ? inL.data() : outR.data());
+                }
+                for (std::uint32_t port = firstMeter; port < ports; ++port) {
+                    // The meter outputs, left out now and then as they may be.
+                    d->connect_port(instance, port, run % 5 == 4 ? nullptr : &meters[port - firstMeter]);
                 }
                 d->connect_port(instance, ports, controls);
                 d->connect_port(instance, 0xFFFFFFFFu, controls);

@@ -4,8 +4,12 @@
 
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -94,10 +98,11 @@ TEST(Description, IdentityFeaturesAndAReleaseVersion)
         EXPECT_EQ(lilv_instance_get_extension_data(instance.get(), "http://lv2plug.in/ns/ext/state#interface"),
                   nullptr);
 
-        // Hosts hide minor 0 and odd versions as development versions; 1.0.0 is 2.0.
+        // Hosts hide minor 0 and odd versions as development versions; 1.0.0
+        // was 2.0, and the ports added since (the meter outputs) raised it one step.
         const int minor = integer(self, kLv2 + "minorVersion");
         const int micro = integer(self, kLv2 + "microVersion");
-        EXPECT_EQ(minor, 2 * (kVersionMinor + 1));
+        EXPECT_EQ(minor, 2 * (kVersionMinor + 1) + 2);
         EXPECT_EQ(micro, 2 * kVersionPatch);
         EXPECT_TRUE(minor > 0 && minor % 2 == 0 && micro % 2 == 0) << minor << "." << micro;
     }
@@ -111,7 +116,7 @@ TEST(Description, PortsInTheirOrderWithTheTablesNamesAndDefaults)
     ASSERT_NE(p, nullptr);
     const char* const symbols[] = {"in_l",    "in_r",    "out_l",   "out_r",  "attack", "release",
                                    "basefrq", "movefrq", "baseres", "moveres", "output"};
-    ASSERT_EQ(lilv_plugin_get_num_ports(p), 11u);
+    ASSERT_GE(lilv_plugin_get_num_ports(p), 11u);
     const Node audio = uri(kLv2 + "AudioPort"), control = uri(kLv2 + "ControlPort");
     const Node input = uri(kLv2 + "InputPort"), output = uri(kLv2 + "OutputPort");
     for (std::uint32_t index = 0; index < 11; ++index) {
@@ -151,6 +156,105 @@ TEST(Description, PortsInTheirOrderWithTheTablesNamesAndDefaults)
     }
 }
 
+// The meter outputs come after every port a session knows (Lumpet Key's
+// after its key), and a host may leave any of them out.
+TEST(Description, MeterOutputsComeLastAndMayBeLeftOut)
+{
+    const char* const symbols[] = {"env_l",     "env_r",     "cutoff_l",  "cutoff_r",
+                                   "damping_l", "damping_r", "meter_rate"};
+    const Node control = uri(kLv2 + "ControlPort"), output = uri(kLv2 + "OutputPort");
+    const Node optional = uri(kLv2 + "connectionOptional");
+    for (const auto& [entry, first] : {std::pair<const Lv2Plugin&, std::uint32_t>{kLumpetLv2, 11},
+                                       {kLumpetKeyLv2, 13}}) {
+        SCOPED_TRACE(entry.uri);
+        const LilvPlugin* p = plugin(entry);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(lilv_plugin_get_num_ports(p), first + std::size(symbols));
+        for (std::uint32_t i = 0; i < std::size(symbols); ++i) {
+            SCOPED_TRACE(symbols[i]);
+            const LilvPort* port = lilv_plugin_get_port_by_index(p, first + i);
+            ASSERT_NE(port, nullptr);
+            EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(p, port)), symbols[i]);
+            EXPECT_TRUE(lilv_port_is_a(p, port, control));
+            EXPECT_TRUE(lilv_port_is_a(p, port, output));
+            EXPECT_TRUE(lilv_port_has_property(p, port, optional));
+            EXPECT_EQ(text(lilv_port_get_name(p, port)), kMeterPortTable[i].name);
+        }
+    }
+}
+
+#ifdef LUMPET_LV2_UI_LIBRARY
+namespace {
+
+std::vector<std::string> objects(const LilvNode* subject, const std::string& predicate)
+{
+    std::vector<std::string> found;
+    LilvNodes* nodes = lilv_world_find_nodes(world(), subject, uri(predicate), nullptr);
+    LILV_FOREACH (nodes, i, nodes) {
+        found.push_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
+    }
+    lilv_nodes_free(nodes);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+// Each plug-in's UI as a host finds it: an X11 UI in the module of the
+// bundle, needing only a parent window and idle calls, hearing every meter
+// output in the float protocol, and asking no access to the plug-in.
+TEST(Description, EachPluginHasItsX11UiHearingTheMeterOutputs)
+{
+    const std::string kUi = "http://lv2plug.in/ns/extensions/ui#";
+    char* module = realpath(LUMPET_LV2_UI_LIBRARY, nullptr);
+    ASSERT_NE(module, nullptr);
+    const std::string modulePath = module;
+    std::free(module);
+    for (const Lv2Plugin& entry : kLv2Plugins) {
+        SCOPED_TRACE(entry.uri);
+        const LilvPlugin* p = plugin(entry);
+        ASSERT_NE(p, nullptr);
+        LilvUIs* uis = lilv_plugin_get_uis(p);
+        ASSERT_EQ(lilv_uis_size(uis), 1u);
+        const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+        const LilvNode* self = lilv_ui_get_uri(ui);
+        EXPECT_STREQ(lilv_node_as_uri(self), entry.ui);
+        EXPECT_TRUE(lilv_ui_is_a(ui, uri(kUi + "X11UI")));
+        char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+        char* resolved = binary != nullptr ? realpath(binary, nullptr) : nullptr;
+        EXPECT_EQ(resolved != nullptr ? std::string(resolved) : "(none)", modulePath);
+        lilv_free(binary);
+        std::free(resolved);
+
+        EXPECT_EQ(objects(self, kLv2 + "requiredFeature"),
+                  (std::vector<std::string>{kUi + "idleInterface", kUi + "parent"}));
+        for (const std::string& feature : objects(self, kLv2 + "optionalFeature")) {
+            EXPECT_EQ(feature.find("access"), std::string::npos) << feature;
+        }
+        const std::vector<std::string> extensions = objects(self, kLv2 + "extensionData");
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), kUi + "idleInterface"), extensions.end());
+
+        std::vector<std::string> heard, want;
+        LilvNodes* notes = lilv_world_find_nodes(world(), self, uri(kUi + "portNotification"), nullptr);
+        LILV_FOREACH (nodes, i, notes) {
+            const LilvNode* note = lilv_nodes_get(notes, i);
+            EXPECT_EQ(objects(note, kUi + "plugin"), std::vector<std::string>{entry.uri});
+            EXPECT_EQ(objects(note, kUi + "protocol"), std::vector<std::string>{kUi + "floatProtocol"});
+            const std::vector<std::string> symbol = objects(note, kLv2 + "symbol");
+            heard.insert(heard.end(), symbol.begin(), symbol.end());
+        }
+        lilv_nodes_free(notes);
+        for (const MeterPortInfo& meter : kMeterPortTable) {
+            want.push_back(meter.symbol);
+        }
+        std::sort(heard.begin(), heard.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(heard, want);
+        lilv_uis_free(uis);
+    }
+}
+#endif
+
 namespace {
 
 // A port's range as lilv reads it, "(none)" for what is missing.
@@ -185,7 +289,7 @@ TEST(Description, LumpetKeyHasLumpetsPortsThenTheKey)
     const std::string self = "urn:hollowmere:lumpet-key#";
     const Node sideChain = uri(kLv2 + "isSideChain"), optional = uri(kLv2 + "connectionOptional");
     const Node group = uri(kPortGroups + "group"), designation = uri(kLv2 + "designation");
-    ASSERT_EQ(lilv_plugin_get_num_ports(keyed), 13u);
+    ASSERT_GE(lilv_plugin_get_num_ports(keyed), 13u);
     for (std::uint32_t index = 0; index < 11; ++index) {
         const LilvPort* a = lilv_plugin_get_port_by_index(plain, index);
         const LilvPort* b = lilv_plugin_get_port_by_index(keyed, index);

@@ -127,7 +127,7 @@ TEST(Key, AnUnconnectedKeyIsASilentKey)
     instance.set(kMoving);
     const Stereo<float> music = testhost::musicLike(8192, 5);
     float sentinel = 0.25f;
-    for (std::uint32_t port : {13u, 14u, 1000u, 0xFFFFFFFFu}) {
+    for (std::uint32_t port : {kLumpetKeyLv2.numPorts, kLumpetKeyLv2.numPorts + 1, 1000u, 0xFFFFFFFFu}) {
         lilv_instance_connect_port(instance.get(), port, &sentinel);
     }
     const Stereo<float> unconnected = instance.render(music, {512});

@@ -45,6 +45,18 @@ Instance::Instance(double sampleRate, const Lv2Plugin& entry)
     for (const ParameterInfo& info : kParameterTable) {
         lilv_instance_connect_port(instance_, controlPort(info.index), &controls[info.index]);
     }
+    for (std::uint32_t i = 0; i < kNumMeterPorts; ++i) {
+        // By symbol, as a host finds them.
+        const Node symbol(lilv_new_string(world(), kMeterPortTable[i].symbol));
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin_, symbol);
+        if (port == nullptr) {
+            ADD_FAILURE() << "no meter output " << kMeterPortTable[i].symbol;
+            std::abort();
+        }
+        meterPorts_[i] = lilv_port_get_index(plugin_, port);
+        meters[i] = -1.0f;  // no meter value is negative: a port never written shows
+        lilv_instance_connect_port(instance_, meterPorts_[i], &meters[i]);
+    }
     lilv_instance_activate(instance_);
 }
 

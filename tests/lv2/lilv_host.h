@@ -35,8 +35,9 @@ private:
 Node uri(const std::string& text);
 
 // One instance with every port connected: the seven controls to its own
-// values (the table's defaults to start with), the audio ports per run;
-// Lumpet Key's key ports only when a run is given a key.
+// values (the table's defaults to start with), the meter outputs to its
+// own cells, the audio ports per run; Lumpet Key's key ports only when a
+// run is given a key.
 class Instance {
 public:
     // Instantiates and activates.
@@ -46,6 +47,8 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     float controls[kNumParameters];
+    float meters[kNumMeterPorts];  // in the order of kMeterPortTable
+    std::uint32_t meterPort(std::uint32_t meter) const { return meterPorts_[meter]; }
     LilvInstance* get() const { return instance_; }
     bool keyed() const { return keyed_; }
     void set(const ParameterValues& values);
@@ -66,6 +69,7 @@ private:
     LilvInstance* instance_;
     bool keyed_;
     const LilvPort* keyPorts_[2] = {};  // by symbol, as the description has them
+    std::uint32_t meterPorts_[kNumMeterPorts] = {};  // by symbol too
 };
 
 }  // namespace lv2host

@@ -204,7 +204,7 @@ TEST(Run, PortsPastTheLastAreIgnored)
     Instance instance;
     const std::uint64_t k = seedNumber(instance);
     float sentinel = 0.25f;
-    for (std::uint32_t port : {11u, 12u, 1000u, 0xFFFFFFFFu}) {
+    for (std::uint32_t port : {kLumpetLv2.numPorts, kLumpetLv2.numPorts + 1, 1000u, 0xFFFFFFFFu}) {
         lilv_instance_connect_port(instance.get(), port, &sentinel);
         lilv_instance_connect_port(instance.get(), port, nullptr);
         lilv_instance_connect_port(instance.get(), port, &sentinel);

@@ -3,8 +3,10 @@
 # users copy it (vst/ into ~/.vst, vst3/ into ~/.vst3 with the factory
 # presets in vst3/presets, clap/ into ~/.clap, lv2/ into ~/.lv2; the zip's
 # VST3 Presets into a VST3 Presets folder), with stripped objects
-# that export and need what a plug-in should, a renderer that runs, no build
-# path inside; SHA256SUMS covers every file and holds.
+# that export and need what a plug-in should, Lumpet Key inside the VST3
+# module and the CLAP file beside Lumpet (Ardour's and qtractor's scanners
+# list both from the x86-64 ones), a renderer that runs, no build path
+# inside; SHA256SUMS covers every file and holds.
 # Usage: check_archives.sh DIST TREES
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -12,6 +14,8 @@ dist=$1 trees=$2
 need unzip unzip
 need x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
 need i686-w64-mingw32-objdump binutils-mingw-w64-i686
+need /usr/lib/ardour7/ardour-vst3-scanner ardour
+need "/usr/lib/$(uname -m)-linux-gnu/qtractor/qtractor_plugin_scan" qtractor
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumpet-archives.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 version=$(cat "$trees/linux-x64/package/version")
@@ -103,8 +107,22 @@ linux() {
     elf_plugin "$module" GetPluginFactory ModuleEntry ModuleExit
     elf_plugin clap/Lumpet.clap clap_entry
     also_needs=
+    keyed_too "$unpacked/$module"
+    keyed_too "$unpacked/clap/Lumpet.clap"
+    if [ "$1" = x86_64 ]; then
+        sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst3 "$unpacked/vst3/Lumpet.vst3" > "$work/scan.log" ||
+            { cat "$work/scan.log"; fail "$top: Ardour's VST3 scanner does not list both classes"; }
+        sh "$source_dir/tests/hosts/real/qtractor_scan.sh" CLAP "$unpacked/clap/Lumpet.clap" > "$work/scan.log" ||
+            { cat "$work/scan.log"; fail "$top: qtractor's scanner does not list both plug-ins"; }
+    fi
     for file in $(bundle_files "$2"); do
         case $file in
+        # The UI module holds the view.
+        LumpetUI.so)
+            also_needs=$view_needs
+            elf_plugin "lv2/Lumpet.lv2/$file" lv2ui_descriptor
+            also_needs=
+            ;;
         *.so) elf_plugin "lv2/Lumpet.lv2/$file" lv2_descriptor ;;
         *) cmp "$unpacked/lv2/Lumpet.lv2/$file" "$2/Lumpet.lv2/$file" || fail "$top: lv2/Lumpet.lv2/$file" ;;
         esac
@@ -168,5 +186,7 @@ for machine in "x86_64 pei-x86-64 $win64" "i686 pei-i386 $win32"; do
     dll "$1" "$2" "$4" GetPluginFactory InitDll ExitDll
     dll "$1" "$2" "$5" clap_entry
     also_imports=
+    keyed_too "$unpacked/$4"
+    keyed_too "$unpacked/$5"
 done
 echo "the archives are as they should be"

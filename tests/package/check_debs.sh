@@ -1,6 +1,7 @@
 #!/bin/sh
 # Each Debian package: lintian finds no error and no warning, it holds
-# exactly its files, Depends was computed, copyright and changelog say what
+# exactly its files (Lumpet Key inside its VST3 module and CLAP file, none of
+# its own), Depends was computed, copyright and changelog say what
 # LICENSE and the version say, and no build path is inside.
 # Usage: check_debs.sh DIST TREES
 set -eu
@@ -48,6 +49,11 @@ check_deb() {
 
     rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
     no_build_paths "$work/x"
+    for object in "$@"; do
+        case $object in
+        usr/lib/vst3/*.so | usr/lib/clap/*.clap) keyed_too "$work/x/$object" ;;
+        esac
+    done
     if [ -d "$work/x/usr/lib/lv2" ]; then
         lv2_plugins "$work/x/usr/lib/lv2"
     fi

@@ -3,11 +3,11 @@
 # chroot mmdebstrap has made and mounted): install them with apt, ask
 # lumpet-render its version, render with the installed
 # /usr/lib/vst/Lumpet64.so, let Ardour's scanners take that file and the
-# installed VST3 bundle, qtractor's the installed Lumpet.clap, let lilv find
-# both plug-ins of the LV2 bundle with their presets, let Ardour installed
-# there list and load the VST3 factory presets, let the dynamic loader
-# resolve what each plug-in needs; then purge the packages and find none of
-# their files left.
+# installed VST3 bundle, qtractor's the installed Lumpet.clap (both list
+# Lumpet and Lumpet Key), let lilv find both plug-ins of the LV2 bundle with
+# their presets, let Ardour installed there list and load the VST3 factory
+# presets of both, let the dynamic loader resolve what each plug-in needs;
+# then purge the packages and find none of their files left.
 # Usage: installed_checks.sh ROOT TREES DEB...
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -35,7 +35,8 @@ echo "apt installed: $(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$work/apt.log" 
 # shellcheck disable=SC2086
 inside dpkg-query -L $packages | sed "/^$/d" | LC_ALL=C sort -u > "$work/files"
 
-x64="/usr/lib/vst/Lumpet64.so /usr/lib/vst3/$(vst3_module x86_64) /usr/lib/clap/Lumpet.clap"
+x64="/usr/lib/vst/Lumpet64.so /usr/lib/vst3/$(vst3_module x86_64) /usr/lib/clap/Lumpet.clap
+    /usr/lib/lv2/Lumpet.lv2/Lumpet.so /usr/lib/lv2/Lumpet.lv2/LumpetUI.so"
 x86="/usr/lib/vst/Lumpet32.so /usr/lib/vst3/$(vst3_module i386)"
 for loader in "/lib64/ld-linux-x86-64.so.2 $x64" "/lib/ld-linux.so.2 $x86"; do
     set -- $loader
@@ -66,9 +67,9 @@ sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst "$root/usr/lib/vst/Lumpet64
     fail "Ardour's scanner refuses the installed /usr/lib/vst/Lumpet64.so"
 # The bundle as both packages left it, with the i386 module beside the x86-64 one.
 sh "$source_dir/tests/hosts/real/ardour_scan.sh" vst3 "$root/usr/lib/vst3/Lumpet.vst3" ||
-    fail "Ardour's VST3 scanner refuses the installed /usr/lib/vst3/Lumpet.vst3"
+    fail "Ardour's VST3 scanner does not list Lumpet and Lumpet Key from the installed /usr/lib/vst3/Lumpet.vst3"
 sh "$source_dir/tests/hosts/real/qtractor_scan.sh" CLAP "$root/usr/lib/clap/Lumpet.clap" ||
-    fail "qtractor's scanner refuses the installed /usr/lib/clap/Lumpet.clap"
+    fail "qtractor's scanner does not list Lumpet and Lumpet Key from the installed /usr/lib/clap/Lumpet.clap"
 lv2_plugins "$root/usr/lib/lv2"
 
 # The VST3 factory presets are where hosts look, and Ardour, installed into

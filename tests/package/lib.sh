@@ -17,7 +17,8 @@ bundle_files() {
 }
 
 # lv2_plugins FOLDER: lilv finds both plug-ins in FOLDER's Lumpet.lv2, each
-# from its own description file, with the same five factory presets.
+# from its own description file, with the same five factory presets and its
+# X11 UI in the bundle's LumpetUI.so.
 lv2_plugins() {
     need lv2info lilv-utils
     plain_presets=""
@@ -28,6 +29,10 @@ lv2_plugins() {
             fail "lv2info shows $uri in no bundle of $1: $info"
         echo "$info" | grep -qF "$1/Lumpet.lv2/${plugin#*:}" ||
             fail "lv2info reads $uri from no ${plugin#*:}: $info"
+        ui=$(echo "$info" | sed -n '/^[[:space:]]*UIs:/,/Bundle:/p')
+        echo "$ui" | grep -qx "[[:space:]]*$uri#ui" && echo "$ui" | grep -q "Class: *.*ui#X11UI$" &&
+            echo "$ui" | grep -qF "Binary: file://$1/Lumpet.lv2/LumpetUI.so" ||
+            fail "lv2info shows no X11 UI of $uri in $1/Lumpet.lv2/LumpetUI.so: $info"
         presets=$(echo "$info" | sed -n '/^[[:space:]]*Presets:/,/^[[:space:]]*$/p' |
             sed '1d; s/^[[:space:]]*//; /^$/d' | LC_ALL=C sort)
         [ "$(echo "$presets" | grep -c .)" = 5 ] || fail "$uri has presets [$presets], not five"
@@ -35,13 +40,23 @@ lv2_plugins() {
             fail "$uri has presets [$presets], Lumpet [$plain_presets]"
         plain_presets=$presets
     done
-    echo "lv2info finds Lumpet and Lumpet Key with their five presets in $1/Lumpet.lv2"
+    echo "lv2info finds Lumpet and Lumpet Key with their five presets and their UI in $1/Lumpet.lv2"
 }
 
 # The Linux module of the VST3 bundle for MACHINE (x86_64, i386, aarch64),
 # relative to the folder that holds the bundle.
 vst3_module() {
     echo "Lumpet.vst3/Contents/$1-linux/Lumpet.so"
+}
+
+# keyed_too FILE: the VST3 module or CLAP file (of any machine) holds Lumpet
+# Key beside Lumpet, by the name a host lists it by and, in a CLAP file, its
+# id: a second class or descriptor, no file of its own.
+keyed_too() {
+    grep -aqF "Lumpet Key" "$1" || fail "$1 holds no Lumpet Key"
+    case $1 in
+    *.clap) grep -aqF "com.hollowmere.lumpet-key" "$1" || fail "$1 has no com.hollowmere.lumpet-key" ;;
+    esac
 }
 
 # No file below $1 may hold the path of the tree that built it.

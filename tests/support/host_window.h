@@ -2,7 +2,8 @@
 // connection to the X server (Linux) or on the test's thread (Windows):
 // the parent a view is attached to, the plug-in's child found in it, its
 // pixels read back, and a user's drag made by the window system's own
-// synthetic input (XTest), so that the plug-in gets real events.
+// synthetic input (XTest on X11, posted mouse messages on Win32), so that
+// the plug-in gets real events.
 #pragma once
 
 #include <cstdint>

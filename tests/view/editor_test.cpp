@@ -142,7 +142,25 @@ TEST_F(EditorFixture, DoubleClickReturnsTheDefaultAsOneGesture)
     click(other, 1900);
     click(k, 2000);   // the one before was elsewhere
     EXPECT_TRUE(host.edits.empty());
-    click(k, 2300);
+
+    // A drag and then a quick press is no double click, nor are two presses
+    // on one control but far apart.
+    editor.pointer(event(PointerKind::press, k.centreX, k.centreY, 2100));
+    editor.pointer(event(PointerKind::move, k.centreX, k.centreY - 10, 2150));
+    editor.pointer(event(PointerKind::release, k.centreX, k.centreY - 10, 2200));
+    editor.pointer(event(PointerKind::press, k.centreX, k.centreY, 2300));
+    editor.pointer(event(PointerKind::release, k.centreX, k.centreY, 2350));
+    ASSERT_EQ(host.edits.size(), 3u);
+    expectOneGesture(host.edits, kRelease);  // the drag alone
+    host.edits.clear();
+    click(k, 3400);
+    editor.pointer(event(PointerKind::press, k.centreX + 20, k.centreY + 20, 3500));
+    editor.pointer(event(PointerKind::release, k.centreX + 20, k.centreY + 20, 3550));
+    EXPECT_TRUE(host.edits.empty());
+
+    editor.hostValue(kRelease, 0.9f);
+    click(k, 5000);
+    click(k, 5300);
     ASSERT_EQ(host.edits.size(), 3u);
     expectOneGesture(host.edits, kRelease);
     EXPECT_EQ(host.edits[1].value, kParameterTable[kRelease].defaultValue);

@@ -1,11 +1,12 @@
 // The VST3 editor as Ardour opens it, in a real X server (run under
-// tests/support/with-xvfb): throw-away views first, then the real one in a
+// tests/support/with-xvfb; the Windows build under wine): throw-away views first, then the real one in a
 // parent window with its ticks from the host's run loop, a user's drag
 // through XTest reaching the host as one gesture, host values and the
 // engine's meter points on the screen, and the lifetimes hosts use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/support/host_window.h"
@@ -21,11 +22,34 @@ namespace {
 using namespace vst3;
 using namespace vst3::linux_loop;
 
+// This platform's window type and the other one, and what the host's run
+// loop carries while a view is attached: a timer and the X connection on
+// Linux; on Windows nothing (the window has its own timer).
+#ifdef _WIN32
+constexpr const char* kOurType = kPlatformTypeHwnd;
+constexpr const char* kOtherType = kPlatformTypeX11;
+constexpr std::size_t kLoopTimers = 0, kLoopFds = 0;
+#else
+constexpr const char* kOurType = kPlatformTypeX11;
+constexpr const char* kOtherType = kPlatformTypeHwnd;
+constexpr std::size_t kLoopTimers = 1, kLoopFds = 1;
+#endif
+
 struct Edit {
     char kind;  // 'b'egin, 'p'erform, 'e'nd
     ParamID id;
     double value;
 };
+
+// The edits as "b0 p0=0.51 ... e0", for a failure's message.
+std::string editsText(const std::vector<Edit>& edits)
+{
+    std::string text;
+    for (const Edit& edit : edits) {
+        text += edit.kind + std::to_string(edit.id) + (edit.kind == 'p' ? "=" + std::to_string(edit.value) : "") + " ";
+    }
+    return text;
+}
 
 // The host's handler: records every edit as Ardour takes it.
 struct Handler final : IComponentHandler {
@@ -126,7 +150,7 @@ void openAsArdourDoes(IPlugView& view, Frame& frame, const testhost::HostWindow&
     ASSERT_EQ(view.getSize(&size), kResultOk);
     ASSERT_EQ(view.getSize(&size), kResultOk);
     EXPECT_EQ(view.canResize(), kResultFalse);
-    ASSERT_EQ(view.attached(reinterpret_cast<void*>(parent.handle()), kPlatformTypeX11), kResultOk);
+    ASSERT_EQ(view.attached(reinterpret_cast<void*>(parent.handle()), kOurType), kResultOk);
 }
 
 void closeAsAHostDoes(IPlugView* view)
@@ -156,8 +180,8 @@ TEST_F(Vst3View, ThrowAwayViewsOpenNothingAndSizesComeWithoutAWindow)
     for (int i = 0; i < 3; ++i) {
         IPlugView* view = makeView(plugin);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11), kResultTrue);
-        EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHwnd), kResultFalse);
+        EXPECT_EQ(view->isPlatformTypeSupported(kOurType), kResultTrue);
+        EXPECT_EQ(view->isPlatformTypeSupported(kOtherType), kResultFalse);
         EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
         EXPECT_EQ(view->release(), 0u);
     }
@@ -185,7 +209,7 @@ TEST_F(Vst3View, ThrowAwayViewsOpenNothingAndSizesComeWithoutAWindow)
     EXPECT_EQ(asked.bottom - asked.top, size.bottom - size.top);
     EXPECT_EQ(asked.left, 10);
     scale->release();
-    EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent.handle()), kPlatformTypeHwnd), kResultFalse);
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent.handle()), kOtherType), kResultFalse);
     EXPECT_EQ(view->removed(), kResultFalse);  // never attached
     EXPECT_EQ(view->release(), 0u);
     EXPECT_TRUE(parent.children().empty());
@@ -210,10 +234,10 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
     const std::uintptr_t child = children[0];
     EXPECT_EQ(parent.sizeOf(child).width, Editor::sizeAt(1.0).width);
     EXPECT_EQ(parent.sizeOf(child).height, Editor::sizeAt(1.0).height);
-    EXPECT_EQ(frame.loop.timers(), 1u);
-    EXPECT_EQ(frame.loop.fds(), 1u);
+    EXPECT_EQ(frame.loop.timers(), kLoopTimers);
+    EXPECT_EQ(frame.loop.fds(), kLoopFds);
     frame.loop.runFor(120);
-    EXPECT_GE(frame.loop.timersFired(), 4u);
+    EXPECT_GE(frame.loop.timersFired(), 4 * kLoopTimers);
     EXPECT_TRUE(parent.isMapped(child));
 
     // A drag up on Attack: begin, performs rising, end, all for Attack.
@@ -234,7 +258,7 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
             last = edit.value;
         }
     }
-    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6);
+    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6) << editsText(handler.edits);
     EXPECT_EQ(plugin.controller->getParamNormalized(kAttack), last);  // the controller shows it at once
 
     // A value the host sets is drawn at the next ticks, in that knob's cell.
@@ -266,9 +290,9 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
     EXPECT_TRUE(parent.children().empty());
     EXPECT_EQ(frame.loop.timers(), 0u);
     EXPECT_EQ(frame.loop.fds(), 0u);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent.handle()), kPlatformTypeX11), kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent.handle()), kOurType), kResultOk);
     EXPECT_EQ(parent.children().size(), 1u);
-    EXPECT_EQ(frame.loop.timers(), 1u);
+    EXPECT_EQ(frame.loop.timers(), kLoopTimers);
     frame.loop.runFor(40);
     closeAsAHostDoes(view);
     EXPECT_EQ(frame.references, 0) << "the view let its frame and run loop go";

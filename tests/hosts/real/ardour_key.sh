@@ -6,8 +6,11 @@
 # run), and differs from the session without a sidechain from the burst on;
 # without a sidechain Ardour hands the key ports silence, and the render
 # agrees with lv2apply's with a silent key, which is not the input keying
-# itself (lumpet-render's plain Lumpet).
+# itself (lumpet-render's plain Lumpet). The VST3 edition (its second class)
+# is held to lv2apply's render of the LV2 edition of the same tree: the same
+# engine, the same keyed path.
 # Usage: ardour_key.sh lv2 BUNDLE.lv2 LUMPET-RENDER HOST-RENDER-CHECK
+#        ardour_key.sh vst3 BUNDLE.vst3 LUMPET-RENDER HOST-RENDER-CHECK BUNDLE.lv2
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -15,13 +18,23 @@ edition=$1
 ardour_home
 use_render_tools "$3" "$4"
 command -v lv2apply > /dev/null 2>&1 || host_missing lv2apply lilv-utils
+lv2_id=urn:hollowmere:lumpet-key
 case $edition in
 lv2)
     install_bundle "$2"
-    type=LV2 id=urn:hollowmere:lumpet-key
+    type=LV2 id=$lv2_id
+    ;;
+vst3)
+    scanner=/usr/lib/ardour7/ardour-vst3-scanner
+    [ -x "$scanner" ] || host_missing "Ardour's VST3 scanner ($scanner)" ardour
+    # As ardour_render.sh: ~/.vst3 of the private home, scanned before the session.
+    install_vst3_bundle "$2"
+    LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" "$bundle" > "$work/scan.log" 2>&1 || true
+    install_bundle "$5"  # lv2apply's
+    type=VST3 id=4C6E04D80F19AA329C3C6215E95052EB
     ;;
 *)
-    fail "no edition $edition (lv2)"
+    fail "no edition $edition (lv2 or vst3)"
     ;;
 esac
 
@@ -47,7 +60,7 @@ period=$(ardour_period)
 for key in key silent; do
     "$check" join "$work/input.wav" "$work/$key.wav" "$work/lv2apply-$key-in.wav"
     # shellcheck disable=SC2086
-    lv2apply -i "$work/lv2apply-$key-in.wav" -o "$work/lv2apply-$key.wav" $controls "$id" \
+    lv2apply -i "$work/lv2apply-$key-in.wav" -o "$work/lv2apply-$key.wav" $controls "$lv2_id" \
         > "$work/lv2apply.log" 2>&1 || { cat "$work/lv2apply.log"; fail "lv2apply failed"; }
 done
 printf 'Ardour (%s, period %s), keyed by the key track, against lv2apply: ' "$edition" "$period"

@@ -30,8 +30,10 @@ gst-inspect-1.0 "$element" > "$work/inspect.txt" 2>&1 || { cat "$work/inspect.tx
 # the presets' labels.
 "$renderer" --list > "$work/list.txt"
 awk '/^ +[0-9]+ +[A-Za-z]+ +[-0-9.]+ / { print tolower($2), 0, 1, $3 + 0 }' "$work/list.txt" | sort > "$work/want"
-# A property's name line, then its type, range and default.
-awk '/^  [a-z_]+ +: / { name = $1 } /Float\. Range:/ { print name, $3 + 0, $5 + 0, $7 + 0 }' \
+# A property's name line, then its flags, type, range and default; the
+# meter outputs are read-only properties, the controls the writable ones.
+awk '/^  [a-z_-]+ +: / { name = $1; writable = 0 } /flags: .*writable/ { writable = 1 }
+    /Float\. Range:/ && writable { print name, $3 + 0, $5 + 0, $7 + 0 }' \
     "$work/inspect.txt" | sort > "$work/got"
 diff "$work/want" "$work/got" || fail "$element's float properties (>) are not the controls (<)"
 sed -n '/^presets/,$p' "$work/list.txt" | awk -F '  +' 'NR > 1 { print $2 }' | sort > "$work/want"

@@ -1,0 +1,154 @@
+// The host window on Win32 (under wine in the Windows trees): a top-level
+// window of the test's thread, the plug-in's child found in it, its pixels
+// read with BitBlt, and a drag as the mouse messages the system posts, the
+// cursor moved along.
+#include <gtest/gtest.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+
+#include "tests/support/host_window.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr const char* kClassName = "LumpetTestHostWindow";
+
+void registerClass()
+{
+    static const bool registered = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kClassName;
+        windowClass.hbrBackground = CreateSolidBrush(RGB(0x30, 0x30, 0x30));
+        return RegisterClassA(&windowClass) != 0;
+    }();
+    if (!registered) {
+        ADD_FAILURE() << "RegisterClass failed";
+    }
+}
+
+HWND hwndOf(std::uintptr_t window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+}  // namespace
+
+HostWindow::HostWindow(int width, int height)
+{
+    registerClass();
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowExA(0, kClassName, "Lumpet test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                                  0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (window == nullptr) {
+        ADD_FAILURE() << "CreateWindowEx failed: " << GetLastError();
+        return;
+    }
+    pumpMessages();
+    handle_ = reinterpret_cast<std::uintptr_t>(window);
+}
+
+HostWindow::~HostWindow()
+{
+    if (handle_ != 0) {
+        DestroyWindow(hwndOf(handle_));
+        pumpMessages();
+    }
+}
+
+std::vector<std::uintptr_t> HostWindow::children() const
+{
+    pumpMessages();
+    std::vector<std::uintptr_t> found;
+    for (HWND child = GetWindow(hwndOf(handle_), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        found.push_back(reinterpret_cast<std::uintptr_t>(child));
+    }
+    std::reverse(found.begin(), found.end());  // the top of the order is the newest
+    return found;
+}
+
+WindowSize HostWindow::sizeOf(std::uintptr_t window) const
+{
+    RECT client{};
+    GetClientRect(hwndOf(window), &client);
+    return WindowSize{client.right - client.left, client.bottom - client.top};
+}
+
+bool HostWindow::isMapped(std::uintptr_t window) const
+{
+    return IsWindowVisible(hwndOf(window)) != FALSE;
+}
+
+std::vector<std::uint32_t> HostWindow::pixels(std::uintptr_t window, int x, int y, int width, int height) const
+{
+    pumpMessages();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    HDC source = GetDC(hwndOf(window));
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows top to bottom
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (bitmap == nullptr || !BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY)) {
+        ADD_FAILURE() << "BitBlt of the window failed";
+    } else {
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i] = pixels[i] & 0xFFFFFFu;
+        }
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwndOf(window), source);
+    return out;
+}
+
+void HostWindow::drag(std::uintptr_t window, int x, int y, int dx, int dy, int steps,
+                      const std::function<void()>& between)
+{
+    HWND target = hwndOf(window);
+    // The cursor goes where each message says, as a user's does: the system
+    // posts moves of its own from the cursor (when the capture changes).
+    auto send = [&](UINT message, WPARAM buttons, int atX, int atY) {
+        POINT onScreen{atX, atY};
+        ClientToScreen(target, &onScreen);
+        SetCursorPos(onScreen.x, onScreen.y);
+        PostMessageA(target, message, buttons, MAKELPARAM(atX, atY));
+        between();
+    };
+    send(WM_MOUSEMOVE, 0, x, y);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    for (int step = 1; step <= steps; ++step) {
+        send(WM_MOUSEMOVE, MK_LBUTTON, x + dx * step / steps, y + dy * step / steps);
+    }
+    send(WM_LBUTTONUP, 0, x + dx, y + dy);
+}
+
+int HostWindow::errors()
+{
+    return 0;  // Win32 reports its failures where they happen, checked there
+}
+
+}  // namespace testhost
