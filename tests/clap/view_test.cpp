@@ -211,8 +211,9 @@ std::vector<std::uint32_t> pixelsIn(const testhost::HostWindow& parent, std::uin
     return parent.pixels(child, area.x, area.y, area.width, area.height);
 }
 
-// Gesture begin, values rising, gesture end, all for one parameter; the last value.
-double checkGesture(const std::vector<Sent>& sent, std::uint32_t id)
+// Gesture begin, values between the start and `reached` (the drag's end),
+// gesture end, all for one parameter; the last value.
+double checkGesture(const std::vector<Sent>& sent, std::uint32_t id, double start, double reached)
 {
     EXPECT_GE(sent.size(), 3u);
     if (sent.size() < 3) {
@@ -225,7 +226,7 @@ double checkGesture(const std::vector<Sent>& sent, std::uint32_t id)
         EXPECT_EQ(sent[i].id, id);
         if (i > 0 && i + 1 < sent.size()) {
             EXPECT_EQ(sent[i].type, CLAP_EVENT_PARAM_VALUE);
-            EXPECT_GT(sent[i].value, last);
+            EXPECT_TRUE(sent[i].value > start && sent[i].value <= reached + 1e-6) << sent[i].value;
             last = sent[i].value;
         }
     }
@@ -277,8 +278,9 @@ TEST_F(ClapView, ReferenceHostOrderWhileActive)
     const KnobCentre knob = knobCentre(kAttack);
     parent.drag(child, knob.x, knob.y, 0, -40, 8, [&] { turn(20); });
     turn(60);
-    const double last = checkGesture(host.sent, kAttack);
-    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6);
+    const double reached = referenceDrag(kAttack, -40);
+    const double last = checkGesture(host.sent, kAttack, kParameterTable[kAttack].defaultValue, reached);
+    EXPECT_NEAR(last, reached, 1e-6);
     EXPECT_EQ(plugin.value(kAttack), last);
 
     // A host's value comes in a process and shows at the next ticks; it is never sent back.
@@ -363,8 +365,9 @@ TEST_F(ClapView, InactiveFlushTwoInstancesAndDestroyWhileOpen)
     secondParent.drag(secondParent.children()[0], knob.x, knob.y, 0, -30, 6, [&] { turn(20); });
     turn(60);
     EXPECT_TRUE(firstHost.sent.empty());
-    const double last = checkGesture(secondHost.sent, kMoveFrq);
-    EXPECT_NEAR(last, referenceDrag(kMoveFrq, -30), 1e-6);
+    const double reached = referenceDrag(kMoveFrq, -30);
+    const double last = checkGesture(secondHost.sent, kMoveFrq, kParameterTable[kMoveFrq].defaultValue, reached);
+    EXPECT_NEAR(last, reached, 1e-6);
     EXPECT_EQ(second.value(kMoveFrq), last);
 
     first.reset();  // destroy with the editor open and shown

@@ -35,7 +35,8 @@ public:
 
     // Button 1 pressed at (x, y) of `window`, moved by (dx, dy) in `steps`
     // even steps, released; `between()` runs after every event (the host's
-    // loop turning), so the plug-in sees them as a user's.
+    // loop turning), so the plug-in sees them as a user's. On Win32 a move of
+    // the system's own to the end may come in among the steps.
     void drag(std::uintptr_t window, int x, int y, int dx, int dy, int steps,
               const std::function<void()>& between);
 

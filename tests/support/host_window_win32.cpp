@@ -1,7 +1,6 @@
 // The host window on Win32 (under wine in the Windows trees): a top-level
 // window of the test's thread, the plug-in's child found in it, its pixels
-// read with BitBlt, and a drag as the mouse messages the system posts, the
-// cursor moved along.
+// read with BitBlt, and a drag as the mouse messages the system posts.
 #include <gtest/gtest.h>
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -128,22 +127,25 @@ std::vector<std::uint32_t> HostWindow::pixels(std::uintptr_t window, int x, int 
 void HostWindow::drag(std::uintptr_t window, int x, int y, int dx, int dy, int steps,
                       const std::function<void()>& between)
 {
+    // The cursor where the drag ends: the system makes a move of its own from
+    // it when the view takes or lets go the capture, whenever it comes in
+    // among the posted ones, and a drag's sum of steps stays the same. The
+    // rest as the messages the system posts for a user's drag.
     HWND target = hwndOf(window);
-    // The cursor goes where each message says, as a user's does: the system
-    // posts moves of its own from the cursor (when the capture changes).
-    auto send = [&](UINT message, WPARAM buttons, int atX, int atY) {
-        POINT onScreen{atX, atY};
-        ClientToScreen(target, &onScreen);
-        SetCursorPos(onScreen.x, onScreen.y);
-        PostMessageA(target, message, buttons, MAKELPARAM(atX, atY));
-        between();
-    };
-    send(WM_MOUSEMOVE, 0, x, y);
-    send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    POINT onScreen{x + dx, y + dy};
+    ClientToScreen(target, &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    between();
+    PostMessageA(target, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    between();
+    PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    between();
     for (int step = 1; step <= steps; ++step) {
-        send(WM_MOUSEMOVE, MK_LBUTTON, x + dx * step / steps, y + dy * step / steps);
+        PostMessageA(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx * step / steps, y + dy * step / steps));
+        between();
     }
-    send(WM_LBUTTONUP, 0, x + dx, y + dy);
+    PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+    between();
 }
 
 int HostWindow::errors()

@@ -248,17 +248,18 @@ TEST_F(Vst3View, AttachedViewTicksEditsAndRedraws)
     ASSERT_GE(handler.edits.size(), 3u);
     EXPECT_EQ(handler.edits.front().kind, 'b');
     EXPECT_EQ(handler.edits.back().kind, 'e');
+    const double reached = referenceDrag(kAttack, -40);
     double last = start.attack;
     for (std::size_t i = 0; i < handler.edits.size(); ++i) {
         const Edit& edit = handler.edits[i];
         EXPECT_EQ(edit.id, static_cast<ParamID>(kAttack));
         if (i > 0 && i + 1 < handler.edits.size()) {
             EXPECT_EQ(edit.kind, 'p');
-            EXPECT_GT(edit.value, last);
+            EXPECT_TRUE(edit.value > start.attack && edit.value <= reached + 1e-6) << editsText(handler.edits);
             last = edit.value;
         }
     }
-    EXPECT_NEAR(last, referenceDrag(kAttack, -40), 1e-6) << editsText(handler.edits);
+    EXPECT_NEAR(last, reached, 1e-6) << editsText(handler.edits);
     EXPECT_EQ(plugin.controller->getParamNormalized(kAttack), last);  // the controller shows it at once
 
     // A value the host sets is drawn at the next ticks, in that knob's cell.
