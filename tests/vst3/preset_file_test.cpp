@@ -1,7 +1,8 @@
 // The factory presets as .vstpreset files, read here as a host reads them
-// (the layout from the facts, not from the writer): one file per preset,
-// named after it, naming the component's class, holding the table's values
-// as the component's state; loaded as Ardour loads one, it gives them.
+// (the layout as the format defines it, not as the writer has it): one file
+// per preset, named after it, naming the component's class, holding the
+// table's values as the component's state; loaded as Ardour loads one, it
+// gives them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
