@@ -38,7 +38,7 @@ const Record* hostExtension(const clap_host* host, const char* id)
 struct EditorGui final : MallocStorage, private ViewHost {
     explicit EditorGui(Instance& owner)
         : instance(owner),
-          view(*this, 1.0),
+          view(*this, LumpetView::systemScale()),
           timers(hostExtension<clap_host_timer_support>(owner.host, CLAP_EXT_TIMER_SUPPORT)),
           fds(hostExtension<clap_host_posix_fd_support>(owner.host, CLAP_EXT_POSIX_FD_SUPPORT)),
           params(hostExtension<clap_host_params>(owner.host, CLAP_EXT_PARAMS))
@@ -136,7 +136,7 @@ struct EditorGui final : MallocStorage, private ViewHost {
     }
     void endEdit(ParameterIndex index) override { queue(CLAP_EVENT_PARAM_GESTURE_END, index, 0.0); }
 
-    // The size is fixed per scale, which only the host sets.
+    // The size is fixed per scale: the host's, or the system's until the host sets one.
     bool requestResize(int /*width*/, int /*height*/) override { return false; }
 
     void queue(std::uint16_t type, ParameterIndex index, double value)

@@ -1,5 +1,7 @@
 #include "view/view.h"
 
+#include <atomic>
+
 #include "view/platform/window.h"
 
 struct LumpetView::Impl final : WindowListener {
@@ -44,6 +46,18 @@ LumpetView::LumpetView(ViewHost& host, double scale) : impl(std::make_unique<Imp
 LumpetView::~LumpetView() { close(); }
 
 Size LumpetView::sizeAt(double scale) { return Editor::sizeAt(scale); }
+
+double LumpetView::systemScale()
+{
+    // Zero until read; two first readers at once both read the same value.
+    static std::atomic<double> cached{0.0};
+    double scale = cached.load(std::memory_order_relaxed);
+    if (scale == 0.0) {
+        scale = PlatformWindow::systemScale(0);
+        cached.store(scale, std::memory_order_relaxed);
+    }
+    return scale;
+}
 
 Size LumpetView::size() const { return impl->editor.size(); }
 

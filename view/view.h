@@ -20,6 +20,10 @@ public:
     ~LumpetView();  // closes the window if it is open
 
     static Size sizeAt(double scale);
+    // The scale the system suggests, for a host that gives none (Xft.dpi / 96
+    // on X11, the screen's on Windows; LUMPET_VIEW_SCALE over it). Read once
+    // a process: hosts make throw-away views, which must stay cheap.
+    static double systemScale();
     Size size() const;
     void setScale(double scale);  // a window that is open takes the new size
 

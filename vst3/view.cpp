@@ -33,7 +33,7 @@ class EditorView final : public IPlugView,
                          public MallocStorage,
                          private ViewHost {
 public:
-    explicit EditorView(LumpetVst3& owner) : plugin(owner), view(*this, 1.0) { plugin.addRef(); }
+    explicit EditorView(LumpetVst3& owner) : plugin(owner), view(*this, LumpetView::systemScale()) { plugin.addRef(); }
 
     ~EditorView()
     {

@@ -186,8 +186,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
         return nullptr;
     }
     // The module's own allocation (common/module_runtime.cpp): nothing throws.
-    // 100 % when the host gives no scale.
-    const double scale = scaleFactorOf(host.options, host.map, 1.0);
+    // The system's scale when the host gives none.
+    const double scale = scaleFactorOf(host.options, host.map, LumpetView::systemScale());
     Ui* ui = new (std::nothrow) Ui(*plugin, host, write, controller, scale);
     if (ui == nullptr) {
         return nullptr;

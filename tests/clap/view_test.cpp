@@ -241,6 +241,21 @@ protected:
 // Active, as the reference host runs it: the window, the ticks, a drag sent
 // from the next process, a host's value and the meter drawn, hide and show
 // reusing the window, recreate, and quit with the editor open.
+// Before the host gives a scale the view has the system's.
+TEST_F(ClapView, SizeAtTheSystemScaleUntilTheHostGivesOne)
+{
+    GuiHost host;
+    claphost::Plugin plugin(true, 44100.0, claphost::kLumpetId, host.host());
+    host.plugin = plugin.record();
+    const clap_plugin_gui& gui = guiOf(plugin);
+    ASSERT_TRUE(gui.create(plugin.record(), kOurApi, false));
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui.get_size(plugin.record(), &width, &height));
+    EXPECT_EQ(static_cast<int>(width), Editor::sizeAt(systemScaleOfThisRun()).width);
+    EXPECT_EQ(static_cast<int>(height), Editor::sizeAt(systemScaleOfThisRun()).height);
+    gui.destroy(plugin.record());
+}
+
 TEST_F(ClapView, ReferenceHostOrderWhileActive)
 {
     GuiHost host;

@@ -17,10 +17,10 @@ private_home
 install_bundle "$1"
 
 # A private JACK server with the dummy driver: no sound card, no other client.
-# One name for every run: JACK's registry holds a few servers only, and an
-# entry left by a run that was killed is taken over by the next of the same
-# name, where one of a new name would find the registry full.
-export JACK_DEFAULT_SERVER="lumpet-ui-test-$(id -u)"
+# One name for every run of a build tree: JACK's registry holds a few
+# servers only, and an entry left by a run that was killed is taken over by
+# the next of the same name, where one of a new name would find it full.
+export JACK_DEFAULT_SERVER="lumpet-ui-$(id -u)-$(printf '%s' "$1" | cksum | cut -d ' ' -f 1)"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
 jack=$!
 jalv=

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lv2/ports.h"
+#include "tests/support/view_reference.h"
 #include "tests/view/recording_host.h"
 #include "tests/view/x11_fixture.h"
 #include "view/layout.h"
@@ -186,7 +187,7 @@ protected:
 }  // namespace
 
 // Each plug-in's UI opens as a child of the host's window at the view's size
-// for the host's scale (100 % when it gives none), two at once, and refuses
+// for the host's scale (the system's when it gives none), two at once, and refuses
 // a host with no parent window or another plug-in.
 TEST_F(LumpetUi, OpensInTheHostsWindowAtTheHostsScale)
 {
@@ -198,7 +199,7 @@ TEST_F(LumpetUi, OpensInTheHostsWindowAtTheHostsScale)
             ASSERT_NE(host->handle, nullptr);
             ASSERT_NE(host->window, 0u);
             EXPECT_EQ(x.parentOf(host->window), host->parent);
-            const Size want = LumpetView::sizeAt(host == &plain ? 1.0 : 2.0);
+            const Size want = LumpetView::sizeAt(host == &plain ? systemScaleOfThisRun() : 2.0);
             const Size got = x.sizeOf(host->window);
             EXPECT_EQ(got.width, want.width);
             EXPECT_EQ(got.height, want.height);

@@ -173,6 +173,19 @@ protected:
 
 // Ardour makes two or three views per instance that it only asks about the
 // platform and releases: they open nothing. Sizes come before any window.
+// Before the host gives a scale the view has the system's.
+TEST_F(Vst3View, SizeAtTheSystemScaleUntilTheHostGivesOne)
+{
+    vst3host::Plugin plugin;
+    IPlugView* view = makeView(plugin);
+    ASSERT_NE(view, nullptr);
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.right - size.left, Editor::sizeAt(systemScaleOfThisRun()).width);
+    EXPECT_EQ(size.bottom - size.top, Editor::sizeAt(systemScaleOfThisRun()).height);
+    EXPECT_EQ(view->release(), 0u);
+}
+
 TEST_F(Vst3View, ThrowAwayViewsOpenNothingAndSizesComeWithoutAWindow)
 {
     vst3host::Plugin plugin;
