@@ -79,7 +79,7 @@ Stereo<float> musicLike(std::size_t frames, std::uint32_t seed = 1);
 // place of a float output there.
 double floatUnit(double x);
 
-// The state chunk as the facts lay it out, built here rather than by the
+// The state chunk as the format lays it out, built here rather than by the
 // code under test: the seven values as little-endian 32-bit floats in index order.
 std::vector<unsigned char> chunkBytes(const float (&values)[7]);
 
