@@ -122,6 +122,7 @@ constexpr Sample kSilentRun[kRunFrames] = {};
 // The recurrence over frames [start, end) of a block of `frames`, with no
 // library call unless kLibraryFloor, so that the state stays in registers.
 // The envelope follows `key` (for plain Lumpet the input arrays themselves).
+// The meter walks the frames (engine/stage_meter.h).
 template <bool kLibraryFloor, typename Sample, class Meter>
 void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& block,
                    const EngineState& ramps, const Sample* const (&in)[2],
@@ -149,23 +150,24 @@ void runRecurrence(ChannelLanes& state, NoiseLanes& noise, const BlockLanes& blo
     ChannelLanes c = state;  // locals: nothing written through a pointer can reach them
     NoiseLanes n = noise;
     Lanes noiseValue = valueOf(n);
-    for (std::int32_t i = start; i < end; ++i) {
-        // Both through the one guard with the same noise: a key equal to the
-        // input drives the envelope exactly as the input does.
-        const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
-        const Lanes k =
-            guardQuiet(Lanes::of(runKey[0][i - start], runKey[1][i - start]), noiseValue);
-        channelStage<kLibraryFloor>(c, block, Lanes::both(run.cutoffBase[i - start]),
-                                    Lanes::both(run.dampingBase[i - start]), x, k, meter);
-        meter.frameDone(i, frames);
-        n = nextNoise(n);
-        noiseValue = valueOf(n);
+    meter.walk(start, end, frames, [&](std::int32_t from, std::int32_t to, auto& stage) {
+        for (std::int32_t i = from; i < to; ++i) {
+            // Both through the one guard with the same noise: a key equal to the
+            // input drives the envelope exactly as the input does.
+            const Lanes x = guardQuiet(Lanes::of(in[0][i], in[1][i]), noiseValue);
+            const Lanes k =
+                guardQuiet(Lanes::of(runKey[0][i - start], runKey[1][i - start]), noiseValue);
+            channelStage<kLibraryFloor>(c, block, Lanes::both(run.cutoffBase[i - start]),
+                                        Lanes::both(run.dampingBase[i - start]), x, k, stage);
+            n = nextNoise(n);
+            noiseValue = valueOf(n);
 
-        FrameResult& result = results[i - start];
-        c.filterLow.storeTo(result.filterLow);
-        (c.filterBand * Lanes::both(0.5)).storeTo(result.halfBand);
-        noiseValue.storeTo(result.noiseValue);
-    }
+            FrameResult& result = results[i - start];
+            c.filterLow.storeTo(result.filterLow);
+            (c.filterBand * Lanes::both(0.5)).storeTo(result.halfBand);
+            noiseValue.storeTo(result.noiseValue);
+        }
+    });
     state = c;
     noise = n;
 }
