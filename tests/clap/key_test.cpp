@@ -16,19 +16,6 @@ using testhost::Stereo;
 
 constexpr ParameterValues kMoving{0.4f, 0.6f, 0.55f, 0.8f, 0.35f, 0.7f, 1.0f};
 
-// A key unlike the input: bursts of a low tone.
-template <class Sample>
-Stereo<Sample> bursts(std::size_t frames)
-{
-    Stereo<Sample> key(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double on = (i / 700) % 3 == 1 ? 0.9 : 0.0;
-        key.left[i] = static_cast<Sample>(on * std::sin(0.02 * static_cast<double>(i)));
-        key.right[i] = static_cast<Sample>(-0.5 * key.left[i]);
-    }
-    return key;
-}
-
 template <class Sample>
 Stereo<Sample> as(const Stereo<float>& input)
 {
@@ -126,7 +113,7 @@ TYPED_TEST(KeyRender, NoKeyIsASilentKeyAndAKeyMovesTheFilter)
 {
     using Sample = TypeParam;
     const Stereo<Sample> music = as<Sample>(claphost::loud(4000, 3));
-    Stereo<Sample> key = bursts<Sample>(4000);
+    Stereo<Sample> key = testhost::keyBursts<Sample>(4000);
     Stereo<Sample> zeros(4000);
     Plugin plugin(true, 44100.0, claphost::kLumpetKeyId);
     plugin.set(kMoving);
@@ -145,7 +132,7 @@ TYPED_TEST(KeyRender, NoKeyIsASilentKeyAndAKeyMovesTheFilter)
 
     // The other path's buffers hold the key too, but not on this block's path.
     using Other = std::conditional_t<sizeof(Sample) == sizeof(double), float, double>;
-    Stereo<Other> otherKey = bursts<Other>(4000);
+    Stereo<Other> otherKey = testhost::keyBursts<Other>(4000);
     const struct {
         const char* what;
         bool onePort;

@@ -2,6 +2,7 @@
 // speaks to it only through the AEffect record, as a host does.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,20 @@ struct Stereo {
 
 // Deterministic test signal: decaying tones and bursts, with some silence.
 Stereo<float> musicLike(std::size_t frames, std::uint32_t seed = 1);
+
+// A key unlike the input: bursts of a low tone, on for one third of each
+// 2100 frames; the right channel is the left's inverse at half its level.
+template <typename Sample>
+Stereo<Sample> keyBursts(std::size_t frames)
+{
+    Stereo<Sample> key(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double on = (i / 700) % 3 == 1 ? 0.9 : 0.0;
+        key.left[i] = static_cast<Sample>(on * std::sin(0.02 * static_cast<double>(i)));
+        key.right[i] = static_cast<Sample>(-0.5 * key.left[i]);
+    }
+    return key;
+}
 
 // Spacing of floats just above the magnitude of x: one unit in the last
 // place of a float output there.

@@ -15,19 +15,6 @@ using testhost::Stereo;
 
 constexpr ParameterValues kMoving{0.4f, 0.6f, 0.55f, 0.8f, 0.35f, 0.7f, 1.0f};
 
-// A key unlike the input: bursts of a low tone.
-template <class Sample>
-Stereo<Sample> bursts(std::size_t frames)
-{
-    Stereo<Sample> key(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double on = (i / 700) % 3 == 1 ? 0.9 : 0.0;
-        key.left[i] = static_cast<Sample>(on * std::sin(0.02 * static_cast<double>(i)));
-        key.right[i] = static_cast<Sample>(-0.5 * key.left[i]);
-    }
-    return key;
-}
-
 // Lumpet Key over `input` in blocks of 400, the key handed over by `keyOf`
 // (frame offset, channel pointers for the block) and `numInputs` buses.
 template <class Sample, class KeyOf>
@@ -125,7 +112,7 @@ TEST(Vst3Key, MainStereoInAuxStereoKeyMainStereoOut)
 TEST(Vst3Key, NoKeyIsASilentKeyAndTheInputAsKeyIsPlainLumpet)
 {
     const Stereo<double> music = widened(loud(testhost::musicLike(4000, 3)));
-    const Stereo<double> key = bursts<double>(4000);
+    const Stereo<double> key = testhost::keyBursts<double>(4000);
     Plugin plugin(vst3::kSample64, 44100.0, true);
     ASSERT_NE(plugin.processor, nullptr);
     plugin.set(kMoving);
